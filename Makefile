@@ -1,0 +1,32 @@
+# Two entry points: `make run` builds and starts VLX, `make test` builds and
+# runs every test (a normal build, then the sanitizer build).
+JOBS ?= $(shell nproc)
+BUILD ?= build
+SAN_BUILD ?= build-san
+
+.PHONY: run test build setup setup-test clean
+
+setup:
+	@tools/setup.sh
+
+setup-test:
+	@tools/setup.sh --test
+
+build: setup
+	@cmake -S . -B $(BUILD) -G Ninja >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@tools/run-vlx.sh $(BUILD)
+
+test: setup-test
+	@cmake -S . -B $(BUILD) -G Ninja >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	@cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
+	@cmake -S . -B $(SAN_BUILD) -G Ninja -DVLX_SANITIZE=ON -DVLX_BENCH=OFF >/dev/null
+	@cmake --build $(SAN_BUILD) -j $(JOBS)
+	@cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -j $(JOBS) --output-on-failure
+
+clean:
+	rm -rf $(BUILD) $(SAN_BUILD)

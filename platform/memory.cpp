@@ -1,0 +1,120 @@
+// The 1 MiB real-mode address space. Ordinary bytes live in one host array;
+// the video aperture is routed to the adapter. Every address is computed from
+// a segment and a 16-bit offset, so no access can leave the arena.
+#include <cstring>
+
+#include "pc.h"
+
+namespace pc {
+namespace {
+
+struct Mapping {
+  uint32_t first, last;
+  MemRead read;
+  MemWrite write;
+};
+
+std::vector<uint8_t> g_arena(kArenaSize);
+std::vector<Mapping> g_maps;
+void (*g_tick_read_hook)() = nullptr;
+
+constexpr uint32_t kTickFirst = 0x46C, kTickLast = 0x470;
+constexpr uint32_t kRoutedFirst = 0xA0000, kRoutedLast = 0xBFFFF;
+
+inline uint8_t ReadLinear(uint32_t a) {
+  if (a >= kRoutedFirst && a <= kRoutedLast) {
+    for (const Mapping& m : g_maps)
+      if (a >= m.first && a <= m.last) return m.read ? m.read(a) : 0xFF;
+  } else if (a >= kTickFirst && a <= kTickLast && g_tick_read_hook) {
+    g_tick_read_hook();
+  }
+  return g_arena[a];
+}
+
+inline void WriteLinear(uint32_t a, uint8_t v) {
+  if (a >= kRoutedFirst && a <= kRoutedLast) {
+    for (const Mapping& m : g_maps)
+      if (a >= m.first && a <= m.last) {
+        if (m.write) m.write(a, v);
+        return;
+      }
+  }
+  g_arena[a] = v;
+}
+
+}  // namespace
+
+void ResetMemory() {
+  std::fill(g_arena.begin(), g_arena.end(), 0);
+  g_maps.clear();
+  g_tick_read_hook = nullptr;
+}
+
+uint8_t* RawArena() { return g_arena.data(); }
+
+void MapMemory(uint32_t first, uint32_t last, MemRead read, MemWrite write) {
+  first &= kArenaSize - 1;
+  last &= kArenaSize - 1;
+  for (Mapping& m : g_maps)
+    if (m.first == first && m.last == last) {
+      m.read = read;
+      m.write = write;
+      return;
+    }
+  g_maps.push_back({first, last, read, write});
+}
+
+void SetTickReadHook(void (*hook)()) { g_tick_read_hook = hook; }
+
+uint8_t Peek(uint16_t seg, uint16_t off) { return ReadLinear(Linear(seg, off)); }
+void Poke(uint16_t seg, uint16_t off, uint8_t v) { WriteLinear(Linear(seg, off), v); }
+
+uint16_t PeekW(uint16_t seg, uint16_t off) {
+  uint8_t lo = Peek(seg, off);
+  return uint16_t(lo | (Peek(seg, uint16_t(off + 1)) << 8));
+}
+void PokeW(uint16_t seg, uint16_t off, uint16_t v) {
+  Poke(seg, off, uint8_t(v));
+  Poke(seg, uint16_t(off + 1), uint8_t(v >> 8));
+}
+uint32_t PeekD(uint16_t seg, uint16_t off) {
+  uint32_t lo = PeekW(seg, off);
+  return lo | (uint32_t(PeekW(seg, uint16_t(off + 2))) << 16);
+}
+void PokeD(uint16_t seg, uint16_t off, uint32_t v) {
+  PokeW(seg, off, uint16_t(v));
+  PokeW(seg, uint16_t(off + 2), uint16_t(v >> 16));
+}
+FarPtr PeekFar(uint16_t seg, uint16_t off) {
+  FarPtr p;
+  p.off = PeekW(seg, off);
+  p.seg = PeekW(seg, uint16_t(off + 2));
+  return p;
+}
+void PokeFar(uint16_t seg, uint16_t off, FarPtr v) {
+  PokeW(seg, off, v.off);
+  PokeW(seg, uint16_t(off + 2), v.seg);
+}
+
+void ReadBlock(uint16_t seg, uint16_t off, std::span<uint8_t> out) {
+  for (size_t i = 0; i < out.size(); ++i) out[i] = Peek(seg, uint16_t(off + i));
+}
+void WriteBlock(uint16_t seg, uint16_t off, std::span<const uint8_t> in) {
+  for (size_t i = 0; i < in.size(); ++i) Poke(seg, uint16_t(off + i), in[i]);
+}
+
+std::string ReadAsciiz(uint16_t seg, uint16_t off, size_t max) {
+  std::string s;
+  for (size_t i = 0; i < max; ++i) {
+    uint8_t c = Peek(seg, uint16_t(off + i));
+    if (!c) break;
+    s.push_back(char(c));
+  }
+  return s;
+}
+void WriteAsciiz(uint16_t seg, uint16_t off, const std::string& s) {
+  for (size_t i = 0; i < s.size(); ++i) Poke(seg, uint16_t(off + i), uint8_t(s[i]));
+  Poke(seg, uint16_t(off + s.size()), 0);
+}
+
+}  // namespace pc
