@@ -1,0 +1,60 @@
+// DOS as the programs see it: INT 21h, files on host folders, processes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pc.h"
+
+namespace pc::dos {
+
+// INT 21h is one dispatcher over a table of functions (AH); each DOS module
+// registers the functions it serves. An unserved function returns with CF set
+// and AX = 1 (invalid function).
+using Function = std::function<void(Regs&)>;
+void RegisterFunction(uint8_t ah, Function fn);
+
+// The PSP DOS holds current (INT 21h 50h/51h/62h). Setting it moves the
+// per-program context with it.
+uint16_t CurrentPsp();
+void SetCurrentPsp(uint16_t psp);
+
+// The InDOS flag and, one byte before it, the critical-error flag (INT 21h 34h).
+FarPtr InDosAddress();
+uint8_t InDos();
+
+// DOS error of the last failing call, for 59h, and the usual AX/CF return.
+void Fail(Regs& r, uint16_t code);
+void Ok(Regs& r);
+uint16_t LastError();
+
+// Programs of the suite (and of the tests) that exec can start in this machine.
+// A program's entry gets its command tail (without the leading length byte or
+// the CR) and returns its exit code; END and INT 21h 00h/4Ch unwind to the exec.
+using ProgramEntry = std::function<int(const std::string& tail)>;
+void RegisterProgram(const std::string& name, ProgramEntry entry);  // name like "VLX"
+bool IsProgramRegistered(const std::string& name);
+
+// Thrown by END / INT 21h 00h / 4Ch; caught by the exec that started the program.
+struct ProgramExit {
+  int code;
+};
+// Thrown by INT 21h 31h; caught by the exec, which keeps the program's memory.
+struct StayResident {
+  int code;
+  uint16_t paragraphs;
+};
+
+// Runs a registered program as a child of the current process (the first
+// program of a run is a child of the machine's root process) and returns its
+// exit code, or -1 with *error set to a DOS error code when it cannot start.
+int Exec(const std::string& name, const std::string& tail, uint16_t* error = nullptr);
+
+// Between the file and the process modules: a new process's handle table
+// inherits the parent's handles; an ending process closes its own.
+void InheritHandles(uint16_t child_psp, uint16_t parent_psp);
+void CloseProcessHandles(uint16_t psp);
+
+}  // namespace pc::dos
