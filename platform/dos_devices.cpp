@@ -1,6 +1,7 @@
 // The character devices DOS names reach instead of files (CON, NUL, AUX, PRN,
 // LPTn, COMn), their device headers in DOS memory (an INT 24h handler reads
 // the name and attribute at BP:SI), and the printer path through INT 17h.
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -107,13 +108,13 @@ void SetupDevices() {
 }
 
 int DeviceRead(Regs&, Device d, uint8_t* p, int n) {
-  if (d == Device::Con) return ConsoleRead(p, n);
+  if (d == Device::Con) return std::max(0, ConsoleRead(p, n));
   return 0;   // NUL, and serial ports with nothing attached, give end of file
 }
 
 int DeviceWrite(Regs& r, Device d, const uint8_t* p, int n) {
   switch (d) {
-    case Device::Con: return ConsoleWrite(p, n);
+    case Device::Con: return std::clamp(ConsoleWrite(p, n), 0, n);
     case Device::Prn:
     case Device::Lpt1:
     case Device::Lpt2:

@@ -365,6 +365,12 @@ void SetupDosFiles(const Config& c) {
   SetupHandles();
   SetupFind();
   SetVector(0x24, NewBiosHandler(DefaultCritical, "dos critical error"));
+  // DOS 5.0: the file layer keys its sharing and critical-error paths on 3 or later.
+  dos::RegisterFunction(0x30, [](Regs& r) {
+    r.ax = 0x0005;
+    r.bx = 0;
+    r.cx = 0;
+  });
   dos::RegisterFunction(0x0D, [](Regs& r) { dos::Ok(r); });
   dos::RegisterFunction(0x0E, [](Regs& r) {
     SetCurrentDrive(r.dl);

@@ -137,6 +137,8 @@ void FindFirst(Regs& r) {
   if (CheckDrive(r, p.drive, false, false) != Crit::Proceed) return;
   char pattern[11];
   if (!ToFcbName(p.parts.back(), true, pattern)) return Fail(r, kErrFileNotFound);
+  // Before any process exists there is no area to fill (PSP 0 would be the vectors).
+  if (!g_dta_set && CurrentPsp() == 0) return Fail(r, kErrNoMoreFiles);
   FarPtr dta = CurrentDta();
   size_t slot = SlotFor(dir, p.drive, p.parts.size() == 1);
   for (uint16_t k = 0; k < 0x2B; ++k) Poke(dta.seg, uint16_t(dta.off + k), 0);
@@ -152,6 +154,7 @@ void FindFirst(Regs& r) {
 }
 
 void FindNext(Regs& r) {
+  if (!g_dta_set && CurrentPsp() == 0) return Fail(r, kErrNoMoreFiles);
   FarPtr dta = CurrentDta();
   int drive = Peek(dta.seg, uint16_t(dta.off + kDtaDrive)) - 1;
   if (!DriveExists(drive)) return Fail(r, kErrNoMoreFiles);

@@ -280,6 +280,7 @@ void Read(Regs& r) {
   if (e.dev != Device::None) {
     int got = DeviceRead(r, e.dev, buf.data(), int(buf.size()));
     if (got < 0) return;
+    got = std::min(got, int(buf.size()));
     WriteBlock(r.ds, r.dx, std::span<const uint8_t>(buf.data(), size_t(got)));
     r.ax = uint16_t(got);
     return Ok(r);
@@ -320,6 +321,7 @@ void Write(Regs& r) {
   if (e.dev != Device::None) {
     int put = DeviceWrite(r, e.dev, buf.data(), int(buf.size()));
     if (put < 0) return;
+    put = std::min(put, int(buf.size()));
     r.ax = uint16_t(put);
     return Ok(r);
   }

@@ -507,6 +507,9 @@ TEST_F(Files, HandleCallsWithoutAProcessTouchNoMemory) {
   pc::Regs r = Open("F.TXT");
   EXPECT_TRUE(pc::Carry(r));
   EXPECT_EQ(r.ax, 4);
+  r.cx = 0x37;
+  r = PathCall(0x4E, "*.*", r);
+  EXPECT_TRUE(pc::Carry(r));
   std::vector<uint8_t> after(0x400);
   pc::ReadBlock(0, 0, after);
   EXPECT_EQ(ivt, after);
