@@ -371,6 +371,13 @@ void SetupDosFiles(const Config& c) {
     r.bx = 0;
     r.cx = 0;
   });
+  // Vectors through DOS, as the critical-error trap installs its handler.
+  dos::RegisterFunction(0x25, [](Regs& r) { SetVector(r.al, FarPtr{r.ds, r.dx}); });
+  dos::RegisterFunction(0x35, [](Regs& r) {
+    FarPtr v = GetVector(r.al);
+    r.es = v.seg;
+    r.bx = v.off;
+  });
   dos::RegisterFunction(0x0D, [](Regs& r) { dos::Ok(r); });
   dos::RegisterFunction(0x0E, [](Regs& r) {
     SetCurrentDrive(r.dl);
