@@ -258,6 +258,35 @@ TEST_F(Keyboard, TheRingBoundsComeFromTheDataArea) {
   EXPECT_EQ(Bios16(0x00).ax, 0x3062);
 }
 
+TEST_F(Keyboard, RingWordsThatCannotBeARingAreRepairedNotFollowed) {
+  struct Bad {
+    uint16_t start, end, head, tail;
+  };
+  const Bad cases[] = {
+      {0x1E, 0x3E, 0x1F, 0x23},    // odd positions
+      {0x1E, 0x3E, 0x1E, 0x0100},  // tail outside the ring
+      {0x3E, 0x1E, 0x3E, 0x1E},    // bounds reversed: the standard ring is used
+      {0x1E, 0x1E, 0x1E, 0x1E},    // empty bounds: the standard ring is used
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail);
+    pc::Reset();
+    pc::PokeW(kBda, 0x80, c.start);
+    pc::PokeW(kBda, 0x82, c.end);
+    pc::PokeW(kBda, 0x1A, c.head);
+    pc::PokeW(kBda, 0x1C, c.tail);
+    pc::PokeW(kBda, 0x100, 0x5A5A);
+    EXPECT_TRUE(Bios16(0x11).zero);
+    for (int i = 0; i < 20; ++i) Press({}, kA);
+    EXPECT_EQ(pc::KeyBufferCount(), 15);
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(Bios16(0x10).ax, 0x1E61);
+    EXPECT_TRUE(Bios16(0x11).zero);
+    uint16_t head = pc::PeekW(kBda, 0x1A);
+    EXPECT_TRUE(head >= 0x1E && head < 0x3E && head % 2 == 0) << head;
+    EXPECT_EQ(pc::PeekW(kBda, 0x100), 0x5A5A);  // nothing written outside the ring
+  }
+}
+
 TEST_F(Keyboard, AFullRingKeepsFifteenKeys) {
   for (int i = 0; i < 16; ++i) Press({}, Key(0x10 + (i % 10)));
   EXPECT_EQ(pc::KeyBufferCount(), 15);
