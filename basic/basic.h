@@ -67,4 +67,17 @@ std::string Space(int n);                  // SPACE$
 std::string Chr(int code);                 // CHR$ (code & 255)
 int Asc(const std::string& s);             // first byte, -1 for ""
 
+// ---- Clock ------------------------------------------------------------------
+struct DosDate {
+  int year = 1980, month = 1, day = 1;
+};
+struct DosTime {
+  int hour = 0, minute = 0, second = 0, hundredths = 0;
+};
+// The machine's date and time from DOS (INT 21h 2Ah/2Ch).
+DosDate GetDosDate();
+DosTime GetDosTime();
+std::string Date();   // DATE$: "MM-DD-YYYY"
+std::string Time();   // TIME$: "HH:MM:SS"
+
 }  // namespace basic
