@@ -208,8 +208,10 @@ uint8_t Print(Printer& p, int lpt, uint8_t byte) {
   if (st != (kNotBusy | kSelected)) return (st & kNotBusy) ? st : uint8_t(st | kTimeOut);
   if (!Send(p, lpt, byte)) return uint8_t(kIoError | kTimeOut);
   p.bytes.push_back(byte);
+  // The byte went out: its answer is good; a FailAfter printer that took
+  // its last byte fails from the next one on.
   if (p.state == PrinterState::FailAfter) --p.left;
-  return Status(p);
+  return kNotBusy | kSelected;
 }
 
 void BiosPrinter(Regs& r) {
