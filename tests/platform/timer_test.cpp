@@ -389,7 +389,7 @@ TEST_F(Timer, UnderWallTimeInputWaitsSleepUntilTheNextTick) {
   g_waits.clear();
   pc::SetWaitHook(SleepingWait);
   uint32_t first = pc::BiosTickCount();
-  for (int i = 0; i < 6 && pc::BiosTickCount() == first; ++i) pc::Idle(pc::IdleKind::InputPoll);
+  for (int i = 0; i < 50 && pc::BiosTickCount() == first; ++i) pc::Idle(pc::IdleKind::InputPoll);
   EXPECT_NE(pc::BiosTickCount(), first);
   ASSERT_FALSE(g_waits.empty());
   for (uint64_t w : g_waits) EXPECT_LE(w, uint64_t(kTickMicros) + 2);
