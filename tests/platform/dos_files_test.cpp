@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dos_fixture.h"
+#include "printer.h"
 
 namespace dostest {
 namespace {
@@ -458,8 +459,7 @@ TEST_F(Files, ForcedViolations) {
 }
 
 TEST_F(Files, PrinterDeviceErrorsReachTheHandlerAsDeviceErrors) {
-  // A printer BIOS that is always out of paper.
-  pc::SetVector(0x17, pc::NewBiosHandler([](pc::Regs& r) { r.ah = 0x20; }));
+  pc::SetPrinterState(0, pc::PrinterState::PaperOut);
   CritLog log;
   log.answers = {3};
   InstallHandler(log);

@@ -38,6 +38,7 @@ class DosFiles : public ::testing::Test {
     config_.drives['C'] = c_.string();
     config_.drives['D'] = d_.string();
     config_.program_dir = prog_.string();
+    for (int i = 0; i < 3; ++i) config_.lpt[i] = (base_ / ("printer" + std::to_string(i + 1))).string();
     Boot();
   }
   void TearDown() override {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dos_fixture.h"
+#include "printer.h"
 
 namespace dostest {
 namespace {
@@ -79,6 +80,7 @@ TEST_F(Paths, NoDosNameReachesAHostFileOutsideTheDrive) {
     EXPECT_TRUE(fs::is_symlink(c_ / "evil.txt"));
   }
   EXPECT_FALSE(fs::exists(outside_ / "NOTYET.TXT"));
+  EXPECT_EQ(std::string(pc::PrinterBytes(0).begin(), pc::PrinterBytes(0).end()), "OVERWRITE");
   // ".." stopped at the root, so the rename landed inside the drive.
   EXPECT_EQ(Get(c_ / "MOVED.TXT"), "inside");
   // Device names never became files anywhere.
@@ -111,6 +113,9 @@ TEST_F(Paths, DeviceNamesOpenDevicesInAnyFolderWithAnyExtension) {
     Close(r.ax);
   }
   EXPECT_EQ(Tree(c_), (std::set<std::string>{"SUB"}));
+  pc::ClosePrinters();
+  EXPECT_EQ(Get(base_ / "printer1"), "xyz");   // PRN
+  EXPECT_EQ(Get(base_ / "printer3"), "xyz");   // LPT3.DOC
 }
 
 TEST_F(Paths, HostNamesThatDoNotFitGetStableAliases) {
