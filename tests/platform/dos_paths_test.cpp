@@ -240,11 +240,11 @@ class Find : public DosFiles {
   }
 
   // Every name a search lists, or "<err N>" when the first call fails.
-  std::vector<std::string> All(const std::string& spec, uint16_t attr) {
+  std::vector<std::string> All(const std::string& pattern, uint16_t attr) {
     std::vector<std::string> out;
     pc::Regs r;
     r.cx = attr;
-    r = PathCall(0x4E, spec, r);
+    r = PathCall(0x4E, pattern, r);
     if (pc::Carry(r)) return {"<err " + std::to_string(r.ax) + ">"};
     pc::FarPtr dta = pc::dos::CurrentDta();
     for (int guard = 0; guard < 100 && !pc::Carry(r); ++guard) {
@@ -259,7 +259,7 @@ class Find : public DosFiles {
 TEST_F(Find, WildcardsAttributesAndOrder) {
   using V = std::vector<std::string>;
   struct Case {
-    const char* spec;
+    const char* pattern;
     uint16_t attr;
     V names;
   };
@@ -285,8 +285,8 @@ TEST_F(Find, WildcardsAttributesAndOrder) {
       {"Q:\\*.*", 0x27, {"<err 3>"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.spec) + " attr " + std::to_string(c.attr));
-    EXPECT_EQ(All(c.spec, c.attr), c.names);
+    SCOPED_TRACE(std::string(c.pattern) + " attr " + std::to_string(c.attr));
+    EXPECT_EQ(All(c.pattern, c.attr), c.names);
   }
 }
 
