@@ -2,6 +2,8 @@
 // native resolution, colours through the palette registers and the DAC as the
 // card would send them, text through the ROM font with blink and the cursor,
 // and the mouse pointer over it (never in video memory). Also the raw dump.
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -180,27 +182,27 @@ struct NibbleTable {
 constexpr NibbleTable kNibbles;
 
 void RenderPlanar(Frame& f) {
+  // Two pixels a lookup: each byte of the spread nibbles holds a pixel pair.
   uint32_t colours[16];
   for (int i = 0; i < 16; ++i) colours[i] = AttrColour(i);
+  uint64_t pairs[256];
+  for (int b = 0; b < 256; ++b) {
+    uint64_t left = colours[b & 15], right = colours[b >> 4];
+    pairs[b] = std::endian::native == std::endian::little ? (left | right << 32) : (left << 32 | right);
+  }
   const uint32_t* planes = g_vmem.planes;
-  const uint32_t mask = g_vga.plane_mask;
+  const uint32_t mask = g_vga.plane_mask & 0xFFFFu;
   const uint32_t start = VgaDisplayStart();
   const int stride = RowBytes(), bytes = f.width / 8;
   uint32_t* out = f.rgba.data();
   for (int y = 0; y < f.height; ++y) {
     uint32_t off = start + uint32_t(y * stride);
     for (int xb = 0; xb < bytes; ++xb, out += 8) {
-      uint32_t w = planes[(off + uint32_t(xb)) & 0xFFFF & mask];
+      uint32_t w = planes[(off + uint32_t(xb)) & mask];
       uint32_t n = kNibbles.spread[w & 0xFF] | kNibbles.spread[(w >> 8) & 0xFF] << 1 |
                    kNibbles.spread[(w >> 16) & 0xFF] << 2 | kNibbles.spread[w >> 24] << 3;
-      out[0] = colours[n & 15];
-      out[1] = colours[(n >> 4) & 15];
-      out[2] = colours[(n >> 8) & 15];
-      out[3] = colours[(n >> 12) & 15];
-      out[4] = colours[(n >> 16) & 15];
-      out[5] = colours[(n >> 20) & 15];
-      out[6] = colours[(n >> 24) & 15];
-      out[7] = colours[n >> 28];
+      uint64_t px[4] = {pairs[n & 0xFF], pairs[(n >> 8) & 0xFF], pairs[(n >> 16) & 0xFF], pairs[n >> 24]};
+      std::memcpy(out, px, sizeof px);
     }
   }
 }
@@ -366,8 +368,12 @@ void RenderFrame(Frame& frame) {
   frame.width = w;
   frame.height = h;
   frame.aspect_height = w * 3 / 4;
-  frame.rgba.assign(size_t(w) * size_t(h), kBlack);
-  if (ScreenOff()) return;
+  // Every layout below writes each pixel, so only a blanked screen needs a fill.
+  frame.rgba.resize(size_t(w) * size_t(h));
+  if (ScreenOff()) {
+    std::fill(frame.rgba.begin(), frame.rgba.end(), kBlack);
+    return;
+  }
   PointerView pv = MousePointer();
   switch (g_vga.mode.layout) {
     case Layout::Text:
