@@ -236,7 +236,9 @@ struct CellColours {
 CellColours TextColours(uint8_t attr, bool blink_on) {
   const Vga& v = g_vga;
   bool blink = BlinkEnabled();
-  if (v.mode.mono) {
+  // The monochrome attribute rules belong to the mono text mode at B000h; an
+  // EGA/VGA with a mono monitor in the colour modes goes through its palette.
+  if (!VgaClass(v.card) || v.mode.segment == 0xB000) {
     // Monochrome attributes: 70h reverse, 00h/08h/80h/88h nothing, x1h underline.
     CellColours c{kBlack, kBlack, false};
     int fg = attr & 0x07, bg = (attr >> 4) & 0x07;
@@ -380,7 +382,10 @@ void RenderFrame(Frame& frame) {
       RenderText(frame, pv);
       return;
     case Layout::Planar:
-      RenderPlanar(frame);
+      if (w % 8 == 0)
+        RenderPlanar(frame);
+      else
+        RenderByPixel(frame);
       break;
     default:
       RenderByPixel(frame);

@@ -33,6 +33,8 @@ void VgaSetDac(int index, uint8_t r, uint8_t g, uint8_t b);
 // Start address of the displayed page (CRTC 0Ch/0Dh), in bytes from the mode's segment.
 // The CRTC itself counts in the mode's units (text and CGA/Hercules words, planar
 // bytes, mode 13h double words); these two convert.
+// The cursor location (CRTC 0Eh/0Fh) counts characters from the start of text
+// memory: page * page_bytes / 2 + row * cols + col.
 uint16_t VgaDisplayStart();
 void VgaSetDisplayStart(uint16_t byte_offset);
 // Plane bytes, for dumps and tests (plane 0-3, offset 0-65535).
@@ -48,6 +50,8 @@ struct Frame {
   int width = 0, height = 0, aspect_height = 0;
   std::vector<uint32_t> rgba;
 };
+// aspect_height is width * 3 / 4: 640-wide modes show at 480 lines, 720-wide
+// (9-dot text, Hercules) at 540, 320-wide at 240.
 void RenderFrame(Frame& frame);
 // Raw dump: mode, palette registers, DAC, and plane bytes or text cells.
 // Layout, all numbers little-endian:

@@ -267,6 +267,14 @@ TEST(Render, HerculesFourBanks) {
   pc::Poke(0xB800, 0, 0x80);
   pc::RenderFrame(f);
   ExpectFrame(f, 720, 348, Rgb(0), {{0, on}});
+  // No BIOS knows this mode: a program switches by the mode and configuration ports.
+  pc::Out(0x3B8, 0x28);
+  EXPECT_EQ(pc::VgaMode().layout, pc::Layout::Text);
+  pc::Out(0x3BF, 0x03);
+  pc::Out(0x3B8, 0x0A);
+  EXPECT_EQ(pc::VgaMode().layout, pc::Layout::Hercules);
+  pc::RenderFrame(f);
+  EXPECT_EQ(f.rgba[11 * 720 + 40], on);
 }
 
 // Without glyphs the cells show their background; the cursor and the
@@ -400,6 +408,79 @@ TEST(Render, RawDumpHoldsModePaletteAndMemory) {
   EXPECT_FALSE(pc::ReadRawDump(path, d));
   std::remove(path.c_str());
   EXPECT_FALSE(pc::ReadRawDump(path, d));
+}
+
+}  // namespace
+
+namespace {
+
+void Mouse(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, uint16_t es = 0) {
+  pc::Regs r;
+  r.ax = ax;
+  r.bx = bx;
+  r.cx = cx;
+  r.dx = dx;
+  r.es = es;
+  pc::Int(0x33, r);
+}
+
+// The pointer is drawn over the picture: AND with the screen mask, XOR with
+// the cursor mask, on pixel values, at the position less the hot spot; video
+// memory keeps the picture under it.
+TEST(Render, GraphicsPointerOverThePictureNotInMemory) {
+  pc::Reset();
+  pc::VgaSetMode(Planar(0x12, 480), true);
+  LoadDistinctColours();
+  Gfx(0, 0x05);
+  Gfx(1, 0x0F);
+  for (uint16_t off = 0; off < 38400; ++off) pc::Poke(0xA000, off, 0);
+  Gfx(1, 0x00);
+  uint16_t screen[16], cursor[16];
+  for (int i = 0; i < 16; ++i) {
+    screen[i] = 0xFFFF;
+    cursor[i] = 0x0000;
+  }
+  screen[0] = 0x0FFF;  // pixels 0-3 of row 0 cleared, then 0 and 2 set
+  cursor[0] = 0xA000;
+  cursor[1] = 0xFFFF;  // row 1 inverted
+  for (int i = 0; i < 16; ++i) {
+    pc::PokeW(0x2000, uint16_t(2 * i), screen[i]);
+    pc::PokeW(0x2000, uint16_t(32 + 2 * i), cursor[i]);
+  }
+  Mouse(0x0000);
+  Mouse(0x0009, 2, 1, 0, 0x2000);
+  Mouse(0x0004, 0, 100, 50);
+  Mouse(0x0001);
+  pc::Frame f;
+  pc::RenderFrame(f);
+  std::vector<std::pair<int, uint32_t>> at = {
+      {49 * 640 + 98, Dac(15)}, {49 * 640 + 99, Dac(0)}, {49 * 640 + 100, Dac(15)}, {49 * 640 + 101, Dac(0)}};
+  for (int x = 98; x < 114; ++x) at.push_back({50 * 640 + x, Dac(5 ^ 15)});
+  ExpectFrame(f, 640, 480, Dac(5), at);
+  EXPECT_EQ(pc::VgaPlaneByte(0, 49 * 80 + 12), 0xFF);  // colour 5 still there
+  EXPECT_EQ(pc::VgaPlaneByte(1, 49 * 80 + 12), 0x00);
+  Mouse(0x0002);
+  pc::RenderFrame(f);
+  ExpectFrame(f, 640, 480, Dac(5), {});
+}
+
+TEST(Render, TextPointerRecoloursItsCell) {
+  pc::Reset();
+  pc::VgaSetMode(pc::ModeInfo{}, true);
+  LoadDistinctColours();
+  pc::Out(0x3D4, 0x0A);
+  pc::Out(0x3D5, 0x20);
+  Mouse(0x0000);
+  Mouse(0x000A, 0, 0x00FF, 0x4F00);  // keep the character, attribute 4Fh
+  Mouse(0x0004, 0, 3 * 8, 2 * 8);
+  Mouse(0x0001);
+  pc::Frame f;
+  pc::RenderFrame(f);
+  std::vector<std::pair<int, uint32_t>> at;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 9; ++x) at.push_back({(2 * 16 + y) * 720 + 3 * 9 + x, Dac(4)});
+  ExpectFrame(f, 720, 400, Dac(0), at);
+  EXPECT_EQ(pc::PeekW(0xB800, 2 * (2 * 80 + 3)), 0x0720);
 }
 
 }  // namespace
