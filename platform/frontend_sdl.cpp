@@ -176,13 +176,7 @@ void Layout(int w, int h, int aspect_h) {
   SDL_SetWindowSize(g_win.window, g_win.dest.w, g_win.dest.h);
 }
 
-void Present(bool force) {
-  if (!g_win.renderer) return;
-  uint32_t now = SDL_GetTicks();
-  if (!force && now - g_win.last_present < kFrameMs) return;
-  g_win.last_present = now;
-  Frame f;
-  RenderFrame(f);
+void Show(Frame& f, bool force) {
   bool valid = f.width > 0 && f.height > 0 && f.rgba.size() == size_t(f.width) * size_t(f.height);
   if (valid && (f.width != g_win.tex_w || f.height != g_win.tex_h || !g_win.texture)) {
     if (g_win.texture) SDL_DestroyTexture(g_win.texture);
@@ -207,6 +201,16 @@ void Present(bool force) {
     g_win.shown = std::move(f.rgba);
   }
   SDL_RenderPresent(g_win.renderer);
+}
+
+void Present(bool force) {
+  if (!g_win.renderer) return;
+  uint32_t now = SDL_GetTicks();
+  if (!force && now - g_win.last_present < kFrameMs) return;
+  g_win.last_present = now;
+  Frame f;
+  RenderFrame(f);
+  Show(f, force);
 }
 
 void ReleaseHeldKeys() {
@@ -283,6 +287,31 @@ bool SdlAvailable(std::string& why) {
   return true;
 }
 
+void SdlShowFrame(const Frame& frame) {
+  if (!g_win.renderer) return;
+  Frame f = frame;
+  Show(f, true);
+}
+
+bool SdlReadWindow(Frame& out) {
+  out = Frame{};
+  if (!g_win.renderer) return false;
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(g_win.renderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+  out.rgba.resize(size_t(w) * size_t(h));
+  if (SDL_RenderReadPixels(g_win.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.rgba.data(),
+                           w * int(sizeof(uint32_t))) != 0)
+    return false;
+  out.width = w;
+  out.height = h;
+  out.aspect_height = h;
+  return true;
+}
+
+void SdlWindowToPicture(int wx, int wy, int& px, int& py) { ToPicture(wx, wy, px, py); }
+
+std::string SdlTitle() { return g_win.window ? SDL_GetWindowTitle(g_win.window) : ""; }
+
 void SetSdlTitle(const std::string& title) { g_win.title = title; }
 
 // Sleeps until a host event arrives or max_us pass, so an idle program costs
@@ -335,8 +364,11 @@ void DetachSdl() {
   if (g_win.texture) SDL_DestroyTexture(g_win.texture);
   if (g_win.renderer) SDL_DestroyRenderer(g_win.renderer);
   if (g_win.window) SDL_DestroyWindow(g_win.window);
+  // SDL itself stays up until the process ends: shutting its video down
+  // unloads the X libraries, and a run is over when this is called anyway.
+  bool video = g_win.video;
   g_win = Window{};
-  SDL_Quit();
+  g_win.video = video;
 }
 
 }  // namespace pc
