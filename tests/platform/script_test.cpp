@@ -11,41 +11,6 @@
 
 namespace {
 
-// A few key names with their set-1 codes, so the parser's own rules (prefixes,
-// implied Shift, chord order) are checked apart from the keyboard's name table.
-struct FakeKey {
-  const char* name;
-  pc::Key key;
-  bool shift;
-};
-constexpr FakeKey kFakeKeys[] = {
-    {"A", 0x1E, false},     {"B", 0x30, false},    {"1", 0x02, false},   {"!", 0x02, true},
-    {"=", 0x0D, false},     {"+", 0x0D, true},     {"Enter", 0x1C, false}, {"Shift", 0x2A, false},
-    {"Up", pc::kExtended | 0x48, false},           {"\"", 0x28, true},   {"\\", 0x2B, false},
-    {"Space", 0x39, false},
-};
-
-bool FakeKeyFromName(const std::string& name, pc::Key& key, bool& shift) {
-  for (const auto& k : kFakeKeys)
-    if (strcasecmp(k.name, name.c_str()) == 0) {
-      key = k.key;
-      shift = k.shift;
-      return true;
-    }
-  return false;
-}
-
-bool FakeKeysForChar(char c, pc::Key& key, bool& shift) {
-  if (c >= 'a' && c <= 'b') return FakeKeyFromName(std::string(1, char(c - 32)), key, shift);
-  if (c >= 'A' && c <= 'B') {
-    FakeKeyFromName(std::string(1, c), key, shift);
-    shift = true;
-    return true;
-  }
-  if (c == ' ') return FakeKeyFromName("Space", key, shift);
-  return FakeKeyFromName(std::string(1, c), key, shift);
-}
-
 // What the engine did, one word per call: D2A / U2A key make / break,
 // M5,6 move, B0 / R0 button down / release, T3 ticks, S:name shot.
 std::vector<std::string> g_log;
@@ -59,10 +24,9 @@ std::string Hex(pc::Key k) {
   return b;
 }
 
+// The keyboard's own key names are used; the rest of the machine is watched.
 void InstallFakes() {
   pc::ScriptDevices& d = pc::CurrentScriptDevices();
-  d.key_from_name = FakeKeyFromName;
-  d.keys_for_char = FakeKeysForChar;
   d.key_event = [](pc::Key k, bool down) { Record((down ? "D" : "U") + Hex(k)); };
   d.keyboard_busy = [] { return g_busy; };
   d.mouse_move = [](int x, int y) { Record("M" + std::to_string(x) + "," + std::to_string(y)); };
@@ -176,7 +140,7 @@ TEST_F(ScriptTest, BadLinesNameTheFileAndLine) {
       {"type \"abc", "no closing quote"},
       {"type \"a\" b", "after the closing quote"},
       {"type \"\\n\"", "escapes"},
-      {"type \"~\"", "no key types the character 7E"},
+      {"type \"\xE9\"", "no key types the character E9"},
       {"move 1", "move takes X Y"},
       {"move -1 5", "whole numbers"},
       {"move 1 99999", "whole numbers"},
@@ -339,6 +303,41 @@ TEST_F(ScriptTest, ALongWaitStepIsProgressNotAStall) {
   pc::InputPoll();
   EXPECT_EQ(Join(g_log), "T40000 D1E U1E");
   EXPECT_NO_THROW(pc::Idle(pc::IdleKind::TickRead));
+}
+
+}  // namespace
+
+namespace {
+
+// The engine with the machine's own keyboard: what a program reading INT 16h gets.
+TEST(ScriptOnTheKeyboard, ProgramReadsTheScriptedKeysThenTheRunEnds) {
+  std::string path = TempPath("keys.scr");
+  WriteFile(path, "press Shift+A\ntype \"b!\"\npress Ctrl+Up\npress Alt+X\npress Ctrl+Shift+Del\n");
+  pc::Reset(Headless(path));
+  ASSERT_EQ(pc::ScriptLoadError(), "");
+  const uint16_t want[] = {0x1E41, 0x3062, 0x0221, 0x8DE0, 0x2D00, 0x93E0};
+  for (uint16_t w : want) {
+    pc::Regs r;
+    r.ah = 0x10;
+    pc::Int(0x16, r);
+    EXPECT_EQ(r.ax, w);
+  }
+  // The modifiers went up again.
+  pc::Regs flags;
+  flags.ah = 0x02;
+  pc::Int(0x16, flags);
+  EXPECT_EQ(flags.al & 0x0F, 0);
+  pc::Regs r;
+  r.ah = 0x00;
+  ::testing::internal::CaptureStderr();
+  try {
+    pc::Int(0x16, r);
+    FAIL() << "the run did not end";
+  } catch (const pc::MachineStop& stop) {
+    EXPECT_EQ(stop.status, 3);
+    EXPECT_EQ(stop.why, "script used up");
+  }
+  ::testing::internal::GetCapturedStderr();
 }
 
 }  // namespace
