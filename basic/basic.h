@@ -67,6 +67,14 @@ std::string Space(int n);                  // SPACE$
 std::string Chr(int code);                 // CHR$ (code & 255)
 int Asc(const std::string& s);             // first byte, -1 for ""
 
+// ---- Memory ------------------------------------------------------------------
+// FRE(-1): far memory, the largest block DOS could still allocate, in bytes.
+int32_t FreFar();
+// FRE(""): free string space; FRE(-2): free stack space. The machine's
+// settings stand for what the program's own data segment would hold.
+int32_t FreString();
+int32_t FreStack();
+
 // ---- Clock ------------------------------------------------------------------
 struct DosDate {
   int year = 1980, month = 1, day = 1;

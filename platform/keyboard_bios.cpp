@@ -465,7 +465,13 @@ void Int16(Regs& r) {
         InputPoll();
         have = Fetch(ext, false, w);
       }
-      if (!have) Idle(IdleKind::InputPoll);
+      if (!have) {
+        // Time passes here, but the tick is taken when the call has returned,
+        // as it would be in a program that polls: a resident timer hook that
+        // keeps away from BIOS calls still gets its turn.
+        Cli();
+        Idle(IdleKind::InputPoll);
+      }
       if (have) r.ax = w;
       SetZero(r, !have);
       break;
