@@ -296,7 +296,7 @@ struct Engine {
   bool running = false;
   bool busy = false;              // a step is being carried out
   std::string load_error;
-  IdleHook chained_idle = nullptr;
+  IdleHookFn chained_idle = nullptr;
 };
 
 Engine g_engine;
@@ -391,6 +391,7 @@ void StartScript(const Script& script) {
   g_engine.progress_us = g_devices.machine_micros();
   g_engine.progress_host = HostClock::now();
   g_engine.running = true;
+  g_engine.busy = false;
 }
 
 const std::string& ScriptLoadError() { return g_engine.load_error; }

@@ -89,7 +89,7 @@ struct Window {
   std::vector<uint32_t> shown;   // the last picture presented
   std::bitset<512> held;         // keys down, released when focus goes
   bool cursor_hidden = false;
-  IdleHook chained_idle = nullptr;
+  IdleHookFn chained_idle = nullptr;
   SDL_AudioDeviceID audio = 0;
 };
 
@@ -318,7 +318,9 @@ void SetSdlTitle(const std::string& title) { g_win.title = title; }
 // almost no CPU; the event is handled at once.
 void SdlWait(uint64_t max_us) {
   if (!g_win.window) return;
-  int ms = int(std::min<uint64_t>(max_us / 1000, 100));
+  // Never 0 (that would be a plain poll) and never so long that the window
+  // stops answering.
+  int ms = int(std::clamp<uint64_t>((max_us + 999) / 1000, 1, 100));
   SDL_Event e;
   if (SDL_WaitEventTimeout(&e, ms)) HandleEvent(e);
   SdlPoll();
@@ -355,8 +357,7 @@ void AttachSdl(const Config& c) {
   SetInputPollHook(SdlPoll);
   g_win.chained_idle = CurrentIdleHook();
   SetIdleHook(SdlIdle);
-  // TODO(timer): once the clock offers SetWaitHook, install SdlWait there so an
-  // idle program sleeps in SDL_WaitEventTimeout instead of spinning.
+  SetWaitHook(SdlWait);
 }
 
 void DetachSdl() {
