@@ -8,6 +8,7 @@
 
 #include "frontend.h"
 #include "pc.h"
+#include "timer.h"
 
 namespace {
 
@@ -338,6 +339,35 @@ TEST(ScriptOnTheKeyboard, ProgramReadsTheScriptedKeysThenTheRunEnds) {
     EXPECT_EQ(stop.why, "script used up");
   }
   ::testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
+
+namespace {
+
+// A program that polls the button state (INT 33h 03h) sees each click's press.
+TEST(ScriptOnTheMouse, EveryClickIsSeenDownByAProgramPollingTheButtons) {
+  std::string path = TempPath("mouse.scr");
+  WriteFile(path, "click left 100 50\ndblclick right\nmousedown middle\nmouseup middle\n");
+  pc::Reset(Headless(path));
+  pc::Regs r;
+  r.ax = 0x0000;
+  pc::Int(0x33, r);
+  ASSERT_EQ(r.ax, 0xFFFF) << "no mouse driver";
+  std::vector<int> states;
+  uint32_t tick_first_click = 0, tick_second_click = 0;
+  for (int i = 0; i < 8; ++i) {
+    pc::Regs q;
+    q.ax = 0x0003;
+    pc::Int(0x33, q);
+    states.push_back(q.bx & 7);
+    if (i == 2) tick_first_click = pc::BiosTickCount();
+    if (i == 4) tick_second_click = pc::BiosTickCount();
+  }
+  EXPECT_EQ(states, (std::vector<int>{1, 0, 2, 0, 2, 0, 4, 0}));
+  // The two clicks of the double click are a tick apart: well inside any
+  // double-click limit, yet not the same instant.
+  EXPECT_EQ(tick_second_click - tick_first_click, 1u);
 }
 
 }  // namespace
