@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dos.h"
 #include "frontend.h"
 #include "pc.h"
 #include "video.h"
@@ -129,6 +130,64 @@ TEST(Main, AnUnknownFrontEndSettingFallsBackToTheChoice) {
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(pc::FrontEndName(), "headless");
   EXPECT_NE(err.find("set DISPLAY"), std::string::npos) << err;
+}
+
+}  // namespace
+
+namespace {
+
+std::string g_tail;
+std::vector<uint16_t> g_keys;
+
+// A small program: keeps its command tail, reads keys until Enter, exits 7;
+// or, with "forever", keeps reading keys.
+void RegisterTiny() {
+  pc::dos::RegisterProgram("TINY", [](const std::string& tail) {
+    g_tail = tail;
+    for (;;) {
+      pc::Regs r;
+      r.ah = 0x00;
+      pc::Int(0x16, r);
+      g_keys.push_back(r.ax);
+      if (r.al == '\r' && tail.find("forever") == std::string::npos) return 7;
+    }
+  });
+}
+
+int RunTiny(const std::string& script_text, std::vector<std::string> args, std::string* err) {
+  std::string path = TempPath("tiny.scr");
+  WriteFile(path, script_text);
+  HeadlessEnv(path);
+  pc::AddProgramRegistrar(RegisterTiny);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ::testing::internal::CaptureStderr();
+  int status = pc::Main(int(args.size()), argv.data(), pc::ProgramStart{"TINY", false});
+  *err = ::testing::internal::GetCapturedStderr();
+  return status;
+}
+
+TEST(Main, RunsTheProgramWithTheCommandTailAndReturnsItsExitCode) {
+  pc::Reset();
+  RegisterTiny();
+  if (!pc::dos::IsProgramRegistered("TINY")) GTEST_SKIP() << "DOS cannot run programs yet";
+  std::string err;
+  int status = RunTiny("type \"hi\"\npress Enter\n", {"tiny", "/X", "a.vlx"}, &err);
+  EXPECT_EQ(status, 7) << err;
+  EXPECT_EQ(g_tail, " /X a.vlx");
+  EXPECT_EQ(g_keys, (std::vector<uint16_t>{0x2368, 0x1769, 0x1C0D}));
+}
+
+TEST(Main, AProgramThatKeepsPollingEndsWithStatus3WhenTheScriptIsUsedUp) {
+  pc::Reset();
+  RegisterTiny();
+  if (!pc::dos::IsProgramRegistered("TINY")) GTEST_SKIP() << "DOS cannot run programs yet";
+  std::string err;
+  int status = RunTiny("press A\n", {"tiny", "forever"}, &err);
+  EXPECT_EQ(status, 3);
+  EXPECT_NE(err.find("script used up"), std::string::npos) << err;
+  EXPECT_EQ(g_keys, (std::vector<uint16_t>{0x1E61}));
 }
 
 }  // namespace
