@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -90,10 +91,17 @@ TEST(Programs, EachRegistrarRunsOncePerRegistration) {
   EXPECT_EQ(g_registrations, 2);
 }
 
+// Shots of this test process only: tests run side by side.
+std::string ShotsDir() {
+  std::string dir = TempPath("shots");
+  mkdir(dir.c_str(), 0755);
+  return dir;
+}
+
 // Main reads its settings from the environment; each test is its own process.
 void HeadlessEnv(const std::string& script) {
   setenv("PC_FRONTEND", "headless", 1);
-  setenv("PC_SHOTS", ::testing::TempDir().c_str(), 1);
+  setenv("PC_SHOTS", ShotsDir().c_str(), 1);
   if (script.empty())
     unsetenv("PC_SCRIPT");
   else
@@ -188,6 +196,30 @@ TEST(Main, AProgramThatKeepsPollingEndsWithStatus3WhenTheScriptIsUsedUp) {
   EXPECT_EQ(status, 3);
   EXPECT_NE(err.find("script used up"), std::string::npos) << err;
   EXPECT_EQ(g_keys, (std::vector<uint16_t>{0x1E61}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Main, ShotsAndTheFinalShotLandInTheShotsFolder) {
+  pc::Reset();
+  RegisterTiny();
+  if (!pc::dos::IsProgramRegistered("TINY")) GTEST_SKIP() << "DOS cannot run programs yet";
+  std::string err;
+  std::string dir = ShotsDir();
+  int status = RunTiny("press A\nshot one\npress B\n", {"tiny", "forever"}, &err);
+  EXPECT_EQ(status, 3) << err;
+  for (const char* name : {"one", "end"}) {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+    EXPECT_TRUE(ReadPng(dir + "/" + name + ".png", w, h, px)) << name << ": " << err;
+    pc::Frame now;
+    pc::RenderFrame(now);
+    EXPECT_EQ(w, now.width) << name;
+    EXPECT_EQ(h, now.height) << name;
+    EXPECT_EQ(access((dir + "/" + name + ".raw").c_str(), R_OK), 0) << name;
+  }
 }
 
 }  // namespace

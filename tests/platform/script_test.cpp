@@ -2,6 +2,9 @@
 // and where, and how the engine hands input to a polling program.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -246,7 +249,8 @@ pc::Config Headless(const std::string& script) {
   pc::Config c;
   c.frontend = "headless";
   c.script = script;
-  c.shots = ::testing::TempDir();
+  c.shots = TempPath("shots");
+  mkdir(c.shots.c_str(), 0755);  // this process's own: tests run side by side
   return c;
 }
 
