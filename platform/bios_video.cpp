@@ -161,7 +161,7 @@ bool SetMode(uint8_t al) {
   g_state.scanlines = IsText(*spec) ? spec->rows * cell : spec->height;
   ModeInfo info = InfoFor(*spec, spec->rows, cell);
   VgaSetMode(info, !keep);
-  if (!keep && IsText(*spec)) ClearTextPages(*spec);
+  if (!keep) IsText(*spec) ? ClearTextPages(*spec) : ClearGraphics(*spec);
 
   bool mono_crtc = spec->mono || (p.family == VideoFamily::Mda || p.family == VideoFamily::Hercules);
   uint16_t equip = PeekW(kBdaSeg, kBdaEquipment);

@@ -392,6 +392,14 @@ void ClearTextPages(const ModeSpec& spec) {
   for (int i = 0; i < bytes; i += 2) PokeW(spec.segment, uint16_t(i), 0x0720);
 }
 
+// Graphics memory is cleared through the aperture with the controller in
+// its mode-set state (all planes, write mode 0), so every page goes.
+void ClearGraphics(const ModeSpec& spec) {
+  int bytes = (spec.layout == Layout::Cga4 || spec.layout == Layout::Cga2) ? 0x4000 : 0x10000;
+  if (spec.layout == Layout::Planar) ResetPlanar();
+  for (int i = 0; i < bytes; ++i) Poke(spec.segment, uint16_t(i), 0);
+}
+
 void Teletype(uint8_t ch, uint8_t colour) { PutTerminal(Current(), ActivePage(), ch, colour, false); }
 
 void BiosVideoDraw(Regs& r) {

@@ -120,7 +120,7 @@ bool IsVga() { return Bv().profile->family == VideoFamily::Vga; }
 // shows the 16 EGA colours: DAC n is the rgbRGB colour of n (bits 2/5 red,
 // 1/4 green, 0/3 blue, primary 42 and secondary 21) on 350/400/480-line
 // screens; on 200-line screens bits 0-2 are the colour, bit 4 intensity
-// (+21 on every component) and colour 6 is brown; in the monochrome modes
+// (+21 on every component) and colour 6 is brown (yellow, 16h, is not); in the monochrome modes
 // bit 3 is video (42) and bit 4 intensity (21), grey. Registers 64-255 hold
 // the standard table's entries there.
 void DefaultDac(const ModeSpec& spec, int index, uint8_t rgb[3]) {
@@ -135,7 +135,7 @@ void DefaultDac(const ModeSpec& spec, int index, uint8_t rgb[3]) {
   } else if (Is200Line(spec)) {
     uint8_t i = (n & 0x10) ? 21 : 0;
     rgb[0] = uint8_t(((n & 4) ? 42 : 0) + i);
-    rgb[1] = uint8_t(((n & 2) ? ((n & 7) == 6 ? 21 : 42) : 0) + i);
+    rgb[1] = uint8_t(((n & 2) ? ((n & 0x17) == 6 ? 21 : 42) : 0) + i);
     rgb[2] = uint8_t(((n & 1) ? 42 : 0) + i);
   } else {
     rgb[0] = uint8_t(((n & 4) ? 42 : 0) + ((n & 0x20) ? 21 : 0));

@@ -130,6 +130,7 @@ void BiosVideoFont(Regs& r);                   // AH=11h
 // Drawing (bios_video_draw.cpp).
 void BiosVideoDraw(Regs& r);                   // AH=06h-0Eh, 13h
 void ClearTextPages(const ModeSpec& spec);
+void ClearGraphics(const ModeSpec& spec);
 void Teletype(uint8_t ch, uint8_t colour);
 
 // Cursor and screen geometry (bios_video.cpp).
