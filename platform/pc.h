@@ -103,6 +103,7 @@ using MemWrite = void (*)(uint32_t linear, uint8_t value);
 void MapMemory(uint32_t first, uint32_t last, MemRead read, MemWrite write);
 
 // A read of the BIOS tick count (0040:006C-0070) is a point where time may pass.
+// A PeekW or PeekD is one read: time passes before its first byte only.
 void SetTickReadHook(void (*hook)());
 
 // BIOS data area offsets used across devices.
@@ -213,8 +214,11 @@ uint8_t PicInService();
 // ---------------------------------------------------------------------------
 enum class IdleKind { InputPoll, TickRead, PortRead, Other };
 void Idle(IdleKind kind);
-// Installed by the clock and the front end.
+// Installed by the clock; a front end that must see every wait (the headless
+// watchdog) saves the clock's hook and chains to it.
 void SetIdleHook(void (*hook)(IdleKind kind));
+using IdleHookFn = void (*)(IdleKind kind);
+IdleHookFn CurrentIdleHook();
 // An input poll: the front end delivers host input (headless: the next script step).
 void InputPoll();
 void SetInputPollHook(void (*hook)());
