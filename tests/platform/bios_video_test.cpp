@@ -525,3 +525,55 @@ TEST(RomFonts, GlyphsHaveThePcForms) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the adapter in place: what the BIOS programs reaches the hardware.
+TEST(BiosVideoHardware, ModeSetProgramsTheAdapter) {
+  struct Case {
+    uint8_t mode;
+    std::array<uint8_t, 17> palette;
+    int dac_index;
+    std::array<uint8_t, 3> rgb;
+  } cases[] = {{0x03, kEgaPalette, 0x14, {42, 21, 0}}, {0x12, kEgaPalette, 0x3F, {63, 63, 63}},
+               {0x0D, kCgaPalette, 0x16, {63, 63, 21}}, {0x13, kIdentity, 0x20, {0, 0, 63}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.mode));
+    PowerOn(Adapter::Vga);
+    Video(c.mode);
+    EXPECT_EQ(pc::VgaMode().mode, c.mode);
+    for (int i = 0; i < 17; ++i) EXPECT_EQ(pc::VgaPaletteReg(i), c.palette[i]) << i;
+    Regs r = Video(0x1015, uint16_t(c.dac_index));
+    EXPECT_EQ((std::array<uint8_t, 3>{r.dh, r.ch, r.cl}), c.rgb);
+    EXPECT_EQ(Video(0x1007, 0x0006).bh, c.palette[6]);
+  }
+}
+
+TEST(BiosVideoHardware, PlanarPixelsAndGlyphs) {
+  PowerOn(Adapter::Vga);
+  Video(0x12);
+  Video(0x0C0A, 0, 33, 7);
+  EXPECT_EQ(Video(0x0D00, 0, 33, 7).al, 0x0A);
+  EXPECT_EQ(pc::VgaPlaneByte(1, 7 * 80 + 4), 0x80 >> 1);
+  EXPECT_EQ(pc::VgaPlaneByte(0, 7 * 80 + 4), 0);
+  Video(0x0C83, 0, 33, 7);  // XOR 3
+  EXPECT_EQ(Video(0x0D00, 0, 33, 7).al, 0x09);
+  EXPECT_EQ(Video(0x0D00, 0, 32, 7).al, 0);
+
+  Video(0x0200, 0, 0, 0x0201);  // row 2, column 1
+  Video(0x0941, 0x000E, 1);
+  const uint8_t* font = pc::RomFont(16);
+  for (int y = 0; y < 16; ++y) {
+    uint16_t at = uint16_t((32 + y) * 80 + 1);
+    EXPECT_EQ(pc::VgaPlaneByte(0, at), 0);
+    EXPECT_EQ(pc::VgaPlaneByte(1, at), font['A' * 16 + y]);
+    EXPECT_EQ(pc::VgaPlaneByte(3, at), font['A' * 16 + y]);
+  }
+  EXPECT_EQ(Video(0x0800).al, 'A');
+  // A scroll moves the glyph up one text row.
+  Video(0x0601, 0, 0, 0x1D4F);
+  EXPECT_EQ(pc::VgaPlaneByte(1, uint16_t((16 + 5) * 80 + 1)), font['A' * 16 + 5]);
+  EXPECT_EQ(pc::VgaPlaneByte(1, uint16_t((32 + 5) * 80 + 1)), 0);
+}
+
+}  // namespace
