@@ -26,4 +26,11 @@ int Main(int argc, char** argv, const ProgramStart& start);
 // The front end in use: "sdl", "headless" or "tty".
 const std::string& FrontEndName();
 
+// The tty front end for console programs run from a terminal: DOS console
+// output goes to stdout as it is written, text rows a program writes straight
+// into video memory appear as lines, and keys typed on stdin become key
+// events. Detach puts the terminal back as it was.
+void TtyAttach();
+void TtyDetach();
+
 }  // namespace pc
