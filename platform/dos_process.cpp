@@ -279,7 +279,9 @@ int ExecProgram(const std::string& raw_name, const std::string& tail, uint16_t e
     return -1;
   }
   uint16_t env = 0;
-  if ((*error = AllocEnv(env_bytes, 0, parent, &env))) return -1;
+  // A shell gets room to SET variables of its own, as COMMAND.COM's /E did.
+  uint16_t room = name == "COMMAND" ? uint16_t(env_bytes.size() + 256) : 0;
+  if ((*error = AllocEnv(env_bytes, room, parent, &env))) return -1;
   uint32_t paragraphs = prog->second.paragraphs
                             ? prog->second.paragraphs
                             : uint32_t(CurrentConfig().program_kb) * 64;
