@@ -15,6 +15,10 @@ constexpr Key kExtended = 0x100;
 // "Tab", "Space", "Backspace", "Ins", "Del", "Home", "End", "PgUp", "PgDn",
 // "Up", "Down", "Left", "Right", "Alt", "Ctrl", "Shift" and punctuation as typed
 // (unshifted or shifted: "!" is Shift+1). Case-insensitive for the words.
+// Home/End/PgUp/PgDn/Ins/Del and the arrows are the grey keys of a 101-key
+// keyboard. Also known: "RShift", "RCtrl", "RAlt", "CapsLock", "NumLock",
+// "ScrollLock", "PrtSc", "SysRq", "Break" (Ctrl+Pause's code), "KpEnter",
+// "Kp/", "Kp*", "Kp-", "Kp+", "Kp.", "Kp0".."Kp9".
 // Sets key and, for a shifted punctuation name, shift. False for an unknown name.
 bool KeyFromName(const std::string& name, Key& key, bool& shift);
 // The key (and whether Shift is needed) that types c on a US keyboard.
@@ -25,5 +29,8 @@ bool KeysForChar(char c, Key& key, bool& shift);
 void KeyEvent(Key key, bool down);
 // Scan codes still queued in the controller (not yet read through port 60h).
 bool KeyboardBusy();
+// Keys waiting in the BIOS ring (0040:001A-001C), so a front end can pace a
+// long typed text instead of overrunning the 15 free slots.
+int KeyBufferCount();
 
 }  // namespace pc

@@ -21,11 +21,14 @@ void (*g_tick_read_hook)() = nullptr;
 constexpr uint32_t kTickFirst = 0x46C, kTickLast = 0x470;
 constexpr uint32_t kRoutedFirst = 0xA0000, kRoutedLast = 0xBFFFF;
 
-inline uint8_t ReadLinear(uint32_t a) {
+// `waits` is false for the later bytes of a word or dword read: the whole value
+// is one read, so time (and a tick that changes the count) may pass only
+// before its first byte, never between its bytes.
+inline uint8_t ReadLinear(uint32_t a, bool waits = true) {
   if (a >= kRoutedFirst && a <= kRoutedLast) {
     for (const Mapping& m : g_maps)
       if (a >= m.first && a <= m.last) return m.read ? m.read(a) : 0xFF;
-  } else if (a >= kTickFirst && a <= kTickLast && g_tick_read_hook) {
+  } else if (waits && a >= kTickFirst && a <= kTickLast && g_tick_read_hook) {
     g_tick_read_hook();
   }
   return g_arena[a];
@@ -70,16 +73,18 @@ uint8_t Peek(uint16_t seg, uint16_t off) { return ReadLinear(Linear(seg, off)); 
 void Poke(uint16_t seg, uint16_t off, uint8_t v) { WriteLinear(Linear(seg, off), v); }
 
 uint16_t PeekW(uint16_t seg, uint16_t off) {
-  uint8_t lo = Peek(seg, off);
-  return uint16_t(lo | (Peek(seg, uint16_t(off + 1)) << 8));
+  uint8_t lo = ReadLinear(Linear(seg, off));
+  return uint16_t(lo | (ReadLinear(Linear(seg, uint16_t(off + 1)), false) << 8));
 }
 void PokeW(uint16_t seg, uint16_t off, uint16_t v) {
   Poke(seg, off, uint8_t(v));
   Poke(seg, uint16_t(off + 1), uint8_t(v >> 8));
 }
 uint32_t PeekD(uint16_t seg, uint16_t off) {
-  uint32_t lo = PeekW(seg, off);
-  return lo | (uint32_t(PeekW(seg, uint16_t(off + 2))) << 16);
+  uint32_t v = ReadLinear(Linear(seg, off));
+  for (uint16_t i = 1; i < 4; ++i)
+    v |= uint32_t(ReadLinear(Linear(seg, uint16_t(off + i)), false)) << (8 * i);
+  return v;
 }
 void PokeD(uint16_t seg, uint16_t off, uint32_t v) {
   PokeW(seg, off, uint16_t(v));

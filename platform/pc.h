@@ -103,6 +103,7 @@ using MemWrite = void (*)(uint32_t linear, uint8_t value);
 void MapMemory(uint32_t first, uint32_t last, MemRead read, MemWrite write);
 
 // A read of the BIOS tick count (0040:006C-0070) is a point where time may pass.
+// A PeekW or PeekD is one read: time passes before its first byte only.
 void SetTickReadHook(void (*hook)());
 
 // BIOS data area offsets used across devices.

@@ -1,14 +1,260 @@
-// Placeholder until the device is built.
+// The printers LPT1-LPT3 and the BIOS printer service, INT 17h. Each printer
+// writes what it accepts to a host file (appended) or to the standard input of
+// a host program started without a shell; its state can be forced for tests.
 #include "printer.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "pc.h"
 #include "private/setup.h"
 
 namespace pc {
-void SetupPrinter(const Config&) {}
-void SetPrinterState(int, PrinterState, int) {}
-const std::vector<uint8_t>& PrinterBytes(int) {
-  static std::vector<uint8_t> none;
-  return none;
+namespace {
+
+constexpr int kPrinters = 3;
+constexpr uint8_t kVectorPrinter = 0x17;
+constexpr uint16_t kBdaLptBase = 0x08;      // three port base words
+constexpr uint16_t kBdaEquipment = 0x10;    // bits 14-15: printers fitted
+constexpr uint16_t kPortBases[kPrinters] = {0x378, 0x278, 0x3BC};
+
+// Status bits as the BIOS returns them in AH.
+constexpr uint8_t kNotBusy = 0x80;
+constexpr uint8_t kPaperOut = 0x20;
+constexpr uint8_t kSelected = 0x10;
+constexpr uint8_t kIoError = 0x08;
+constexpr uint8_t kTimeOut = 0x01;
+
+// A printer program that does not end within this after its input closes is killed.
+constexpr int kReapWaitMs = 2000;
+
+struct Printer {
+  PrinterState state = PrinterState::Ready;
+  int left = 0;                 // FailAfter: bytes still accepted
+  std::vector<uint8_t> bytes;   // every byte accepted
+  int fd = -1;                  // the open output
+  pid_t pid = -1;               // the printer program, if any
+  bool broken = false;          // the host output failed; reported until closed
+};
+
+Printer g_lpt[kPrinters];
+
+std::string OutputName(int i) {
+  const Config& c = CurrentConfig();
+  if (!c.lpt[i].empty()) return c.lpt[i];
+  std::string name = "LPT" + std::to_string(i + 1) + ".PRN";
+  auto d = c.drives.find('C');
+  if (d == c.drives.end() || d->second.empty()) return name;
+  return d->second + (d->second.back() == '/' ? "" : "/") + name;
 }
+
+std::vector<std::string> SplitBlanks(const std::string& s) {
+  std::vector<std::string> out;
+  std::string word;
+  for (char ch : s) {
+    if (ch == ' ' || ch == '\t') {
+      if (!word.empty()) out.push_back(word);
+      word.clear();
+    } else {
+      word.push_back(ch);
+    }
+  }
+  if (!word.empty()) out.push_back(word);
+  return out;
+}
+
+void Reap(pid_t pid) {
+  for (int ms = 0; ms < kReapWaitMs; ++ms) {
+    pid_t r = waitpid(pid, nullptr, WNOHANG);
+    if (r == pid || (r < 0 && errno != EINTR)) return;
+    timespec pause{0, 1000000};
+    nanosleep(&pause, nullptr);
+  }
+  kill(pid, SIGKILL);
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// Starts the program of a "|program args" setting with its standard input on
+// a pipe. A program that cannot be started is reported here, through a second
+// pipe the child writes its exec error to, rather than as a dead pipe later.
+bool StartProgram(Printer& p, const std::string& command, int lpt) {
+  std::vector<std::string> words = SplitBlanks(command);
+  if (words.empty()) {
+    Log("LPT" + std::to_string(lpt + 1) + ": no printer program named after |");
+    return false;
+  }
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  int data[2], report[2];
+  if (pipe2(data, O_CLOEXEC) != 0) return false;
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    close(data[0]);
+    close(data[1]);
+    return false;
+  }
+  pid_t pid = fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls from here on.
+    if (dup2(data[0], 0) < 0) _exit(127);
+    execvp(argv[0], argv.data());
+    int e = errno;
+    ssize_t ignored = write(report[1], &e, sizeof e);
+    (void)ignored;
+    _exit(127);
+  }
+  close(data[0]);
+  close(report[1]);
+  if (pid < 0) {
+    close(data[1]);
+    close(report[0]);
+    Log("LPT" + std::to_string(lpt + 1) + ": cannot start " + words[0] + ": " + std::strerror(errno));
+    return false;
+  }
+  int e = 0;
+  ssize_t n;
+  do {
+    n = read(report[0], &e, sizeof e);
+  } while (n < 0 && errno == EINTR);
+  close(report[0]);
+  if (n == ssize_t(sizeof e)) {
+    close(data[1]);
+    Reap(pid);
+    Log("LPT" + std::to_string(lpt + 1) + ": cannot run " + words[0] + ": " + std::strerror(e));
+    return false;
+  }
+  p.fd = data[1];
+  p.pid = pid;
+  return true;
+}
+
+bool Open(Printer& p, int lpt) {
+  if (p.fd >= 0) return true;
+  if (p.broken) return false;
+  std::string name = OutputName(lpt);
+  bool ok;
+  if (name[0] == '|') {
+    ok = StartProgram(p, name.substr(1), lpt);
+  } else {
+    p.fd = open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    ok = p.fd >= 0;
+    if (!ok) Log("LPT" + std::to_string(lpt + 1) + ": cannot open " + name + ": " + std::strerror(errno));
+  }
+  p.broken = !ok;
+  return ok;
+}
+
+void Close(Printer& p) {
+  if (p.fd >= 0) close(p.fd);
+  p.fd = -1;
+  if (p.pid > 0) Reap(p.pid);
+  p.pid = -1;
+  p.broken = false;
+}
+
+// One byte to the host output. A printer program that has gone away gives
+// EPIPE, not a SIGPIPE that would end the whole machine.
+bool Send(Printer& p, int lpt, uint8_t byte) {
+  if (!Open(p, lpt)) return false;
+  sigset_t pipe_set, old;
+  sigemptyset(&pipe_set);
+  sigaddset(&pipe_set, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_set, &old);
+  ssize_t n;
+  do {
+    n = write(p.fd, &byte, 1);
+  } while (n < 0 && errno == EINTR);
+  int e = errno;
+  if (n < 0 && e == EPIPE) {
+    timespec none{0, 0};
+    sigtimedwait(&pipe_set, nullptr, &none);  // take the pending signal back
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (n == 1) return true;
+  Log("LPT" + std::to_string(lpt + 1) + ": output failed: " + std::strerror(e));
+  if (p.fd >= 0) close(p.fd);
+  p.fd = -1;
+  p.broken = true;
+  return false;
+}
+
+uint8_t Status(const Printer& p) {
+  if (p.broken) return kIoError;
+  switch (p.state) {
+    case PrinterState::Offline:
+      return kIoError;                          // busy, not selected
+    case PrinterState::PaperOut:
+      return kPaperOut | kSelected | kIoError;  // busy
+    case PrinterState::FailAfter:
+      if (p.left <= 0) return kNotBusy | kSelected | kIoError;
+      break;
+    case PrinterState::Ready:
+      break;
+  }
+  return kNotBusy | kSelected;
+}
+
+// INT 17h 00h. A printer that stays busy makes the BIOS give up waiting (time-out).
+uint8_t Print(Printer& p, int lpt, uint8_t byte) {
+  uint8_t st = Status(p);
+  if (st != (kNotBusy | kSelected)) return (st & kNotBusy) ? st : uint8_t(st | kTimeOut);
+  if (!Send(p, lpt, byte)) return uint8_t(kIoError | kTimeOut);
+  p.bytes.push_back(byte);
+  // The byte went out: its answer is good; a FailAfter printer that took
+  // its last byte fails from the next one on.
+  if (p.state == PrinterState::FailAfter) --p.left;
+  return kNotBusy | kSelected;
+}
+
+void BiosPrinter(Regs& r) {
+  if (r.dx >= kPrinters) {  // no such port: the BIOS answers time-out
+    r.ah = kTimeOut;
+    return;
+  }
+  Printer& p = g_lpt[r.dx];
+  switch (r.ah) {
+    case 0x00:
+      r.ah = Print(p, r.dx, r.al);
+      break;
+    default:  // 01h initialise, 02h status, anything else: the status
+      r.ah = Status(p);
+      break;
+  }
+}
+
+}  // namespace
+
+void ClosePrinters() {
+  for (Printer& p : g_lpt) Close(p);
+}
+
+void SetupPrinter(const Config&) {
+  ClosePrinters();
+  for (Printer& p : g_lpt) p = Printer{};
+  for (int i = 0; i < kPrinters; ++i) PokeW(kBdaSeg, uint16_t(kBdaLptBase + 2 * i), kPortBases[i]);
+  uint16_t equipment = PeekW(kBdaSeg, kBdaEquipment);
+  PokeW(kBdaSeg, kBdaEquipment, uint16_t((equipment & 0x3FFF) | kPrinters << 14));
+  SetVector(kVectorPrinter, NewBiosHandler(BiosPrinter, "bios printer"));
+}
+
+void SetPrinterState(int lpt, PrinterState state, int after) {
+  if (lpt < 0 || lpt >= kPrinters) return;
+  g_lpt[lpt].state = state;
+  g_lpt[lpt].left = after;
+}
+
+const std::vector<uint8_t>& PrinterBytes(int lpt) {
+  static const std::vector<uint8_t> none;
+  if (lpt < 0 || lpt >= kPrinters) return none;
+  return g_lpt[lpt].bytes;
+}
+
 }  // namespace pc

@@ -1,0 +1,180 @@
+// The printers behind INT 17h: where the bytes go, the status the BIOS
+// reports for each printer state, and printer programs run without a shell.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "pc.h"
+#include "printer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Printer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/printer_test_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    config_.drives['C'] = dir_;
+  }
+  void TearDown() override {
+    pc::ClosePrinters();
+    fs::remove_all(dir_);
+  }
+  void Start() { pc::Reset(config_); }
+
+  std::string dir_;
+  pc::Config config_;
+};
+
+uint8_t Call(uint8_t ah, uint16_t lpt, uint8_t al = 0) {
+  pc::Regs r;
+  r.ah = ah;
+  r.al = al;
+  r.dx = lpt;
+  pc::Int(0x17, r);
+  return r.ah;
+}
+uint8_t Print(uint16_t lpt, uint8_t byte) { return Call(0x00, lpt, byte); }
+// The test programs put a printer's answer through: busy forced off, acknowledge ignored.
+bool Good(uint8_t status) { return uint8_t((status | 0x80) & ~0x40) == 0x90; }
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Bytes(int lpt) {
+  const auto& b = pc::PrinterBytes(lpt);
+  return std::string(b.begin(), b.end());
+}
+
+TEST_F(Printer, TheBdaListsThreePortsAndTheEquipmentWordCountsThem) {
+  Start();
+  EXPECT_EQ(pc::PeekW(0x40, 0x08), 0x378);
+  EXPECT_EQ(pc::PeekW(0x40, 0x0A), 0x278);
+  EXPECT_EQ(pc::PeekW(0x40, 0x0C), 0x3BC);
+  EXPECT_EQ(pc::PeekW(0x40, 0x10) >> 14, 3);
+}
+
+TEST_F(Printer, BytesAreAppendedToTheDefaultFileInDriveC) {
+  { std::ofstream(fs::path(dir_) / "LPT2.PRN") << "old\n"; }
+  Start();
+  const std::string text = "AB\r\n\x1b@";
+  for (char c : text) EXPECT_TRUE(Good(Print(1, uint8_t(c))));
+  EXPECT_EQ(ReadFile(fs::path(dir_) / "LPT2.PRN"), "old\n" + text);  // flushed as it goes
+  EXPECT_EQ(Bytes(1), text);
+  EXPECT_FALSE(fs::exists(fs::path(dir_) / "LPT1.PRN"));  // opened only when used
+  EXPECT_TRUE(Bytes(0).empty());
+}
+
+TEST_F(Printer, TheSettingNamesTheFile) {
+  config_.lpt[2] = dir_ + "/listing.txt";
+  Start();
+  EXPECT_TRUE(Good(Print(2, 'x')));
+  EXPECT_EQ(ReadFile(config_.lpt[2]), "x");
+  EXPECT_FALSE(fs::exists(fs::path(dir_) / "LPT3.PRN"));
+}
+
+TEST_F(Printer, EachStateGivesItsStatusAndAcceptsOnlyWhatItShould) {
+  struct Case {
+    const char* name;
+    pc::PrinterState state;
+    int after;
+    size_t accepted;     // of 5 bytes sent
+    uint8_t fault_bit;   // set in the status once it fails (0: never fails)
+  };
+  const Case cases[] = {
+      {"ready", pc::PrinterState::Ready, 0, 5, 0},
+      {"offline", pc::PrinterState::Offline, 0, 0, 0x08},
+      {"paper out", pc::PrinterState::PaperOut, 0, 0, 0x20},
+      {"fail after 3", pc::PrinterState::FailAfter, 3, 3, 0x08},
+      {"fail after 0", pc::PrinterState::FailAfter, 0, 0, 0x08},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start();
+    fs::remove(fs::path(dir_) / "LPT1.PRN");
+    pc::SetPrinterState(0, c.state, c.after);
+    for (size_t i = 0; i < 5; ++i) {
+      uint8_t st = Print(0, uint8_t('a' + i));
+      EXPECT_EQ(Good(st), i < c.accepted) << "byte " << i;
+      if (i >= c.accepted) {
+        EXPECT_TRUE(st & c.fault_bit);
+      }
+    }
+    EXPECT_EQ(pc::PrinterBytes(0).size(), c.accepted);
+    EXPECT_EQ(ReadFile(fs::path(dir_) / "LPT1.PRN"), Bytes(0));
+    uint8_t status = Call(0x02, 0);
+    EXPECT_EQ(Good(status), c.fault_bit == 0);
+    if (c.fault_bit) {
+      EXPECT_TRUE(status & c.fault_bit);
+    }
+    EXPECT_EQ(Call(0x01, 0), status);  // initialise answers with the status
+    EXPECT_TRUE(Good(Call(0x02, 1))) << "the other printers are not affected";
+  }
+}
+
+TEST_F(Printer, APortThatDoesNotExistAnswersTimeOut) {
+  Start();
+  const uint16_t ports[] = {3, 0x80, 0xFFFF};
+  for (uint16_t dx : ports) {
+    EXPECT_EQ(Print(dx, 'q'), 0x01) << dx;
+    EXPECT_EQ(Call(0x02, dx), 0x01) << dx;
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(pc::PrinterBytes(i).empty());
+  EXPECT_TRUE(pc::PrinterBytes(3).empty());
+  EXPECT_TRUE(pc::PrinterBytes(-1).empty());
+}
+
+TEST_F(Printer, APrinterProgramGetsTheBytesOnItsInputWithoutAShell) {
+  // A shell would expand $NOTSET to nothing and write "piped".
+  config_.lpt[0] = "|dd  of=" + dir_ + "/piped$NOTSET status=none";
+  Start();
+  const std::string text = "hello, printer\r\n";
+  for (char c : text) ASSERT_TRUE(Good(Print(0, uint8_t(c))));
+  pc::ClosePrinters();  // end of input: the program finishes and is waited for
+  EXPECT_EQ(ReadFile(fs::path(dir_) / "piped$NOTSET"), text);
+  EXPECT_FALSE(fs::exists(fs::path(dir_) / "piped"));
+  EXPECT_EQ(Bytes(0), text);
+}
+
+TEST_F(Printer, AnOutputThatCannotBeMadeGivesAnErrorStatus) {
+  const std::string settings[] = {
+      "|/nonexistent/printer-program -x",
+      "|",
+      "|   ",
+      "/nonexistent-folder/LPT1.PRN",
+  };
+  for (const std::string& s : settings) {
+    SCOPED_TRACE(s);
+    config_.lpt[0] = s;
+    Start();
+    uint8_t st = Print(0, 'z');
+    EXPECT_FALSE(Good(st));
+    EXPECT_TRUE(st & 0x08);
+    EXPECT_TRUE(Call(0x02, 0) & 0x08);
+    EXPECT_FALSE(Good(Print(0, 'z')));
+    EXPECT_TRUE(pc::PrinterBytes(0).empty());
+  }
+}
+
+TEST_F(Printer, AProgramThatEndsEarlyTurnsIntoAnErrorNotACrash) {
+  config_.lpt[1] = "|true";
+  Start();
+  // Once the program is gone its pipe breaks; before that the pipe may take
+  // up to its capacity.
+  size_t sent = 0;
+  while (sent < (1u << 20) && Good(Print(1, 'p'))) ++sent;
+  EXPECT_LT(sent, 1u << 20);
+  EXPECT_TRUE(Call(0x02, 1) & 0x08);
+  EXPECT_EQ(pc::PrinterBytes(1).size(), sent);
+}
+
+}  // namespace
