@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dos.h"
+#include "keyboard.h"
 #include "pc.h"
 #include "private/dos_process.h"
 
@@ -69,6 +70,7 @@ struct Console {
   int polls = 0;
 };
 Console* g_con = nullptr;
+pc::FarPtr g_bios16;   // the machine's own keyboard service
 
 class DosProcess : public ::testing::Test {
  protected:
@@ -77,6 +79,7 @@ class DosProcess : public ::testing::Test {
     c.memory_kb = memory_kb;
     c.program_kb = program_kb;
     pc::Reset(c);
+    g_bios16 = pc::GetVector(0x16);
     g_con = &con;
     pc::SetVector(0x16, pc::NewBiosHandler([](pc::Regs& r) {
       if (r.ah == 0x01) {
@@ -502,20 +505,23 @@ TEST_F(DosProcess, ResidentHookCountsKeysOfTheNextProgram) {
     Dos(keep);
     return 1;
   });
-  // The keyboard controller as the typist drives it: a scan code on port 60h
-  // and IRQ1; the machine's INT 9 acknowledges it.
-  static uint8_t scan;
-  pc::RegisterPort(0x60, [](uint16_t) { return scan; }, nullptr);
-  pc::SetVector(0x09, pc::NewBiosHandler([](pc::Regs&) { pc::Out(0x20, 0x20); }));
   static uint16_t typist_psp;
+  static std::string typed;
   pc::dos::RegisterProgram("TYPIST", [](const std::string&) {
     typist_psp = pc::dos::CurrentPsp();
-    for (uint8_t make : {0x23, 0x12, 0x26, 0x26, 0x18}) {   // h e l l o
-      for (uint8_t code : {make, uint8_t(make | 0x80)}) {
-        scan = code;
-        pc::RaiseIrq(1);
-        pc::InputPoll();
-      }
+    typed.clear();
+    for (char ch : std::string("hello")) {
+      pc::Key k = 0;
+      bool shift = false;
+      if (!pc::KeysForChar(ch, k, shift)) return 1;
+      pc::KeyEvent(k, true);
+      pc::KeyEvent(k, false);
+      for (int i = 0; i < 10 && pc::KeyboardBusy(); ++i) pc::SafePoint();
+      // The hook chained on: the BIOS still has the key.
+      pc::Regs r;
+      r.ah = 0x00;
+      pc::CallFar(g_bios16, r);
+      typed.push_back(char(r.al));
     }
     return 0;
   });
@@ -536,6 +542,7 @@ TEST_F(DosProcess, ResidentHookCountsKeysOfTheNextProgram) {
   EXPECT_LT(pc::dos::LargestFreeBlock(), free0);
 
   EXPECT_EQ(pc::dos::Exec("TYPIST", ""), 0);
+  EXPECT_EQ(typed, "hello");
   pc::SetContextPsp(tsr);
   EXPECT_EQ(g_hook->keys, 5);
   pc::SetContextPsp(typist_psp);
