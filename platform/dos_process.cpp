@@ -428,18 +428,7 @@ void SetupDosProcess(const Config& c) {
   dos::RegisterFunction(0x31, Keep31);
   dos::RegisterFunction(0x4B, Exec4B);
   dos::RegisterFunction(0x4D, ReturnCode4D);
-  // Vectors, version and the break flag: what every program asks first.
-  dos::RegisterFunction(0x25, [](Regs& r) { SetVector(r.al, {r.ds, r.dx}); });
-  dos::RegisterFunction(0x35, [](Regs& r) {
-    FarPtr v = GetVector(r.al);
-    r.es = v.seg;
-    r.bx = v.off;
-  });
-  dos::RegisterFunction(0x30, [](Regs& r) {
-    r.ax = 0x0005;   // 5.0: major in AL, minor in AH
-    r.bx = 0;
-    r.cx = 0;
-  });
+  // The break flag (the file module serves vectors and the version).
   dos::RegisterFunction(0x33, [](Regs& r) {
     static uint8_t break_check = 0;
     switch (r.al) {

@@ -486,19 +486,12 @@ pc::ProgramLocal<HookState> g_hook;
 
 TEST_F(DosProcess, ResidentHookCountsKeysOfTheNextProgram) {
   pc::dos::RegisterProgram("TSRKEY", [](const std::string&) {
-    pc::Regs g;
-    g.ax = 0x3509;
-    g = Dos(g);
-    g_hook->old9 = {g.es, g.bx};
+    g_hook->old9 = pc::GetVector(0x09);
     pc::FarPtr mine = pc::NewHandler([](pc::Regs& r) {
       if (pc::In(0x60) < 0x80) ++g_hook->keys;   // makes only
       pc::CallFar(g_hook->old9, r);
     });
-    pc::Regs s;
-    s.ax = 0x2509;
-    s.ds = mine.seg;
-    s.dx = mine.off;
-    Dos(s);
+    pc::SetVector(0x09, mine);
     pc::Regs keep;
     keep.ax = 0x3100;
     keep.dx = 0x30;
