@@ -28,7 +28,12 @@ constexpr uint16_t kInfoDevice = 0x80;
 constexpr uint16_t kInfoConIn = 0x01;
 constexpr uint16_t kInfoConOut = 0x02;
 
+// Under virtual time no one can be typing: a wait that long without a key
+// means the input has ended (a headless run's script stops it far sooner).
+constexpr long kEndOfInputPolls = 200000;
+
 FarPtr g_dos;                 // the DOS dispatcher, called directly (not through hooks)
+bool g_input_ended = false;   // the last wait gave up
 ConsoleSink g_sink;
 std::string g_pending_line;   // the rest of a cooked CON line not yet read
 int g_pending_scan = -1;      // scan code of an extended key, for the next read
@@ -115,6 +120,7 @@ uint8_t InputChar(bool check_break, bool echo) {
       return c;
     } else {
       uint16_t k = WaitKey();
+      if (g_input_ended) return kCtrlZ;
       c = uint8_t(k);
       if (c == 0 || c == 0xE0) {
         if (c == 0xE0 && (k >> 8) == 0) return c;
@@ -148,6 +154,7 @@ std::string EditLine(size_t max, void (*echo)(const uint8_t*, int)) {
   std::string line;
   for (;;) {
     uint16_t k = WaitKey();
+    if (g_input_ended) return line;
     uint8_t c = uint8_t(k);
     if (c == kCr) return line;
     if (c == 0 || (c == 0xE0 && (k >> 8))) continue;   // editing keys: not kept
@@ -302,15 +309,23 @@ void SetupConsole(const Config&) {
 void SetConsoleSink(const ConsoleSink& sink) { g_sink = sink; }
 
 uint16_t WaitKey() {
-  for (;;) {
+  g_input_ended = false;
+  bool bounded = CurrentConfig().virtual_time;
+  for (long n = 0;; ++n) {
     if (KeyReady()) return ReadKey();
     InputPoll();
     if (KeyReady()) return ReadKey();
+    if (bounded && n >= kEndOfInputPolls) {
+      g_input_ended = true;
+      return 0;
+    }
     Regs idle;
     Int(0x28, idle);
     Idle(IdleKind::InputPoll);
   }
 }
+
+bool InputEnded() { return g_input_ended; }
 
 void StdoutWrite(const uint8_t* p, int n) {
   if (n <= 0) return;
@@ -393,6 +408,7 @@ int ConsoleRead(uint8_t* p, int max) {
   if (max <= 0) return 0;
   if (g_pending_line.empty()) {
     std::string line = EditLine(kMaxLine - 1, EchoCon);
+    if (g_input_ended && line.empty()) return 0;
     static const uint8_t kEnd[] = {kCr, kLf};
     ConsoleWrite(kEnd, 2);
     g_pending_line = line + "\r\n";

@@ -92,7 +92,10 @@ void SetProgramEndHook(void (*hook)());
 void SetupConsole(const Config& c);
 // Waits for a key through INT 16h, issuing INT 28h while it waits; the
 // BIOS's (character, scan) word.
+// Under virtual time a wait gives up after a very long time without a key:
+// it returns 0 and InputEnded() says so (console reads then see end of input).
 uint16_t WaitKey();
+bool InputEnded();
 // Output through standard output (handle 1 of the current process) and input
 // from standard input, as the character functions use them.
 void StdoutWrite(const uint8_t* p, int n);

@@ -690,3 +690,17 @@ TEST_F(DosProcess, ConsoleReadGivesALineWithCrLfInPieces) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DosConsole, AWaitThatNoOneCanAnswerEndsAsEndOfInput) {
+  pc::Reset();   // virtual time, no front end: nothing will ever type
+  uint8_t buf[8];
+  EXPECT_EQ(pc::dos::ConsoleRead(buf, 8), 0);
+  pc::Regs r;
+  r.ah = 0x08;
+  pc::Int(0x21, r);
+  EXPECT_EQ(r.al, 0x1A);
+}
+
+}  // namespace
