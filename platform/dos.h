@@ -64,4 +64,37 @@ int Exec(const std::string& name, const std::string& tail, uint16_t* error = nul
 void InheritHandles(uint16_t child_psp, uint16_t parent_psp);
 void CloseProcessHandles(uint16_t psp);
 
+
+// ---------------------------------------------------------------------------
+// Files, drives and the console, between the file module and the others.
+// ---------------------------------------------------------------------------
+
+// The root process's handles: 0-2 CON (one shared entry), 3 AUX, 4 PRN; the
+// handle count (PSP:32h) and table pointer (PSP:34h) point at PSP:18h.
+void InitStandardHandles(uint16_t psp);
+
+// The CON device's data path (dos_console.cpp): output to the screen, input as
+// a cooked line. Each returns the bytes moved.
+int ConsoleWrite(const uint8_t* p, int n);
+int ConsoleRead(uint8_t* p, int max);
+
+// The drive that holds the programs' own directory ('P' unless that letter is
+// taken by a setting), and its root as DOS text (P:\ ); 0 and "" when no
+// program directory is set.
+char ProgramDriveLetter();
+std::string ProgramDrivePath();
+
+// The host folder of a DOS directory ("" = the current directory of the
+// current drive), confined to its drive; false when it does not resolve.
+bool HostFolderOf(const std::string& dos_dir, std::string* host);
+
+// The disk transfer area (1Ah/2Fh). Until a program sets one it is the current
+// PSP's 80h; exec sets the child's and puts the parent's back afterwards.
+FarPtr CurrentDta();
+void SetDta(FarPtr dta);
+
+// True once after a program was ended by an "abort" answer to INT 24h (exec
+// reports termination type 2 for it).
+bool TakeCriticalAbort();
+
 }  // namespace pc::dos

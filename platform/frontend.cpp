@@ -1,19 +1,126 @@
-// Placeholder until the front ends are built.
+// The entry every executable shares: settings, the choice of front end, the
+// programs a machine can run, and the DOS command line built from argv.
 #include "frontend.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <unistd.h>
+
+#include "dos.h"
 #include "pc.h"
+#include "private/frontend_parts.h"
 #include "private/setup.h"
-#include "video.h"
 
 namespace pc {
-void SetupFrontEnd(const Config&) {}
-void AddProgramRegistrar(void (*)()) {}
-void RegisterPrograms() {}
-int Main(int, char**, const ProgramStart&) { return 1; }
-const std::string& FrontEndName() {
-  static std::string n = "headless";
-  return n;
+namespace {
+
+std::vector<void (*)()>& Registrars() {
+  static std::vector<void (*)()> list;
+  return list;
 }
-bool WriteShot(const std::string&, const std::string&) { return false; }
-bool WritePng(const std::string&, const Frame&) { return false; }
+
+std::string g_frontend;
+
+// A DOS command tail holds 126 bytes between its length byte and the CR.
+constexpr size_t kMaxTail = 126;
+
+bool HasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+// Returns "" and prints why when the front end asked for cannot run.
+std::string ChooseFrontEnd(const Config& c, const ProgramStart& start) {
+  std::string why;
+  if (!c.frontend.empty()) {
+    if (c.frontend == "sdl" && !SdlAvailable(why)) {
+      std::fprintf(stderr, "pc: PC_FRONTEND=sdl but no window can be opened (%s).\n", why.c_str());
+      return "";
+    }
+    return c.frontend;
+  }
+  if (start.console && isatty(0) && isatty(1)) return "tty";
+  if (HasDisplay()) {
+    if (SdlAvailable(why)) return "sdl";
+  } else {
+    why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+  }
+  std::fprintf(stderr,
+               "pc: no window (%s); running headless. To get a window, run from a desktop "
+               "session or set DISPLAY; PC_FRONTEND=headless with PC_SCRIPT runs a script.\n",
+               why.c_str());
+  return "headless";
+}
+
+}  // namespace
+
+void AddProgramRegistrar(void (*registrar)()) {
+  if (!registrar) return;
+  for (auto* r : Registrars())
+    if (r == registrar) return;
+  Registrars().push_back(registrar);
+}
+
+void RegisterPrograms() {
+  for (auto* r : Registrars()) r();
+}
+
+const std::string& FrontEndName() { return g_frontend; }
+
+void SetupFrontEnd(const Config& c) {
+  g_frontend = c.frontend;
+  DetachHeadless();
+  if (c.frontend == "headless")
+    AttachHeadless(c);
+  else if (c.frontend == "sdl")
+    AttachSdl(c);
+  else if (c.frontend == "tty")
+    TtyAttach();
+}
+
+int Main(int argc, char** argv, const ProgramStart& start) {
+  Config config = ConfigFromEnv();
+  config.frontend = ChooseFrontEnd(config, start);
+  if (config.frontend.empty()) return 1;
+  config.virtual_time = config.frontend == "headless";
+
+  SetSdlTitle(start.name);
+  Reset(config);
+  if (!ScriptLoadError().empty()) {
+    std::fprintf(stderr, "%s\n", ScriptLoadError().c_str());
+    return 2;
+  }
+  RegisterPrograms();
+
+  // COMMAND hands a program its arguments after one blank, each separated by one.
+  std::string tail;
+  for (int i = 1; i < argc && argv && argv[i]; ++i) tail += std::string(" ") + argv[i];
+  if (tail.size() > kMaxTail) {
+    Log("the command line is longer than DOS allows; cut to " + std::to_string(kMaxTail) +
+        " characters");
+    tail.resize(kMaxTail);
+  }
+
+  int status;
+  try {
+    uint16_t error = 0;
+    int code = dos::Exec(start.name, tail, &error);
+    if (code < 0) {
+      Log("cannot start " + start.name + " (DOS error " + std::to_string(error) + ")");
+      status = 1;
+    } else {
+      status = code & 0xFF;
+    }
+  } catch (const MachineStop& stop) {
+    if (!stop.why.empty()) Log(stop.why);
+    status = stop.status;
+  }
+  if (config.frontend == "sdl") DetachSdl();
+  if (config.frontend == "tty") TtyDetach();
+  return status;
+}
+
 }  // namespace pc

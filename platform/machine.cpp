@@ -143,6 +143,7 @@ Config ConfigFromEnv() {
 const Config& CurrentConfig() { return g_config; }
 
 void SetIdleHook(void (*hook)(IdleKind)) { g_idle_hook = hook; }
+IdleHookFn CurrentIdleHook() { return g_idle_hook; }
 void SetInputPollHook(void (*hook)()) { g_input_hook = hook; }
 
 void Idle(IdleKind kind) {

@@ -214,8 +214,11 @@ uint8_t PicInService();
 // ---------------------------------------------------------------------------
 enum class IdleKind { InputPoll, TickRead, PortRead, Other };
 void Idle(IdleKind kind);
-// Installed by the clock and the front end.
+// Installed by the clock; a front end that must see every wait (the headless
+// watchdog) saves the clock's hook and chains to it.
 void SetIdleHook(void (*hook)(IdleKind kind));
+using IdleHookFn = void (*)(IdleKind kind);
+IdleHookFn CurrentIdleHook();
 // An input poll: the front end delivers host input (headless: the next script step).
 void InputPoll();
 void SetInputPollHook(void (*hook)());

@@ -1,0 +1,30 @@
+// Between the front-end files: what SetupFrontEnd and Main call in each.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pc {
+struct Config;
+struct Frame;
+
+// frontend_headless.cpp: loads Config::script and takes input polls and waits.
+void AttachHeadless(const Config& c);
+// Forgets any script (a machine reset to another front end).
+void DetachHeadless();
+
+// frontend_sdl.cpp. SdlAvailable opens SDL's video (once); false with a
+// reason when there is no display to show a window on.
+bool SdlAvailable(std::string& why);
+void AttachSdl(const Config& c);   // the window, input, tones, idle sleep
+void DetachSdl();                  // closes the window and the audio device
+void SetSdlTitle(const std::string& title);
+std::string SdlTitle();
+// For the window's own tests: show a given picture now, read back what the
+// window holds, and map a window pixel to a picture pixel.
+void SdlShowFrame(const Frame& frame);
+bool SdlReadWindow(Frame& out);
+void SdlWindowToPicture(int wx, int wy, int& px, int& py);
+// The idle wait under wall time: sleeps until a host event or max_us.
+void SdlWait(uint64_t max_us);
+}  // namespace pc

@@ -1,0 +1,87 @@
+// The video aperture A0000h-BFFFFh. Planar reads load the four latches and
+// answer in read mode 0 or 1; planar writes run the graphics controller's
+// pipeline (rotate, set/reset, raster operation, bit mask) and land in the
+// planes the map mask enables. Text, CGA and Hercules memory are plain bytes.
+#include "private/vga_state.h"
+
+namespace pc {
+namespace {
+
+inline uint32_t Alu(uint32_t data, uint32_t latch, int function) {
+  switch (function) {
+    case 1: return data & latch;
+    case 2: return data | latch;
+    case 3: return data ^ latch;
+    default: return data;
+  }
+}
+
+inline uint8_t Rotate(uint8_t v, int n) { return n ? uint8_t((v >> n) | (v << (8 - n))) : v; }
+
+inline uint8_t PlanarRead(uint32_t off) {
+  Vga& v = g_vga;
+  int plane = v.seq.chain4 ? int(off & 3) : v.gfx.read_plane;
+  v.latch = g_vmem.planes[off & v.plane_mask];
+  if (v.gfx.read_mode == 0) return PlaneOf(v.latch, plane);
+  uint32_t x = (v.latch ^ v.gfx.color_compare32) & v.gfx.dont_care32;
+  x |= x >> 16;
+  x |= x >> 8;
+  return uint8_t(~x);
+}
+
+inline void PlanarWrite(uint32_t off, uint8_t cpu) {
+  Vga& v = g_vga;
+  const GfxRegs& g = v.gfx;
+  uint32_t enable = v.seq.map_mask32;
+  if (v.seq.chain4) enable &= 0xFFu << (8 * (off & 3));
+  uint32_t data;
+  switch (g.write_mode) {
+    case 1:
+      data = v.latch;
+      break;
+    case 2:
+      data = Alu(ExpandPlanes(cpu), v.latch, g.function);
+      data = (data & g.bit_mask32) | (v.latch & ~g.bit_mask32);
+      break;
+    case 3: {
+      uint32_t mask = Replicate(uint8_t(Rotate(cpu, g.rotate) & g.bit_mask));
+      data = Alu(g.set_reset32, v.latch, g.function);
+      data = (data & mask) | (v.latch & ~mask);
+      break;
+    }
+    default:
+      data = Replicate(Rotate(cpu, g.rotate));
+      data = (data & ~g.enable_set_reset32) | (g.set_reset32 & g.enable_set_reset32);
+      data = Alu(data, v.latch, g.function);
+      data = (data & g.bit_mask32) | (v.latch & ~g.bit_mask32);
+      break;
+  }
+  uint32_t& word = g_vmem.planes[off & v.plane_mask];
+  word = (word & ~enable) | (data & enable);
+}
+
+uint8_t ApertureRead(uint32_t a) {
+  const Vga& v = g_vga;
+  if (a <= v.a_last) return v.a_window ? PlanarRead((a - 0xA0000) & 0xFFFF) : 0xFF;
+  if (a >= v.b_first && a <= v.b_last) return g_vmem.bmem[BIndex(a - 0xB0000)];
+  return 0xFF;
+}
+
+void ApertureWrite(uint32_t a, uint8_t value) {
+  const Vga& v = g_vga;
+  if (a <= v.a_last) {
+    if (v.a_window) PlanarWrite((a - 0xA0000) & 0xFFFF, value);
+  } else if (a >= v.b_first && a <= v.b_last) {
+    g_vmem.bmem[BIndex(a - 0xB0000)] = value;
+  }
+}
+
+}  // namespace
+
+void SetupVgaMemory() { MapMemory(0xA0000, 0xBFFFF, ApertureRead, ApertureWrite); }
+
+uint8_t VgaPlaneByte(int plane, uint16_t offset) {
+  return PlaneOf(g_vmem.planes[offset & g_vga.plane_mask], plane & 3);
+}
+
+}  // namespace pc

@@ -1,0 +1,225 @@
+// The entry point and the shot files: PNG pictures, the program registry and
+// what Main makes of its settings.
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dos.h"
+#include "frontend.h"
+#include "pc.h"
+#include "video.h"
+
+namespace {
+
+std::string TempPath(const char* name) {
+  return ::testing::TempDir() + "/" + std::to_string(getpid()) + "_" + name;
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_TRUE(f);
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
+
+// Reads a PNG back as 0xFFRRGGBB pixels.
+bool ReadPng(const std::string& path, int& w, int& h, std::vector<uint32_t>& px) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
+  w = int(image.width);
+  h = int(image.height);
+  px.resize(size_t(w) * size_t(h));
+  for (size_t i = 0; i < px.size(); ++i)
+    px[i] = 0xFF000000u | uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
+  return true;
+}
+
+TEST(Png, KeepsTheNativeSizeAndEveryPixel) {
+  pc::Frame f;
+  f.width = 5;
+  f.height = 3;
+  f.aspect_height = 4;  // the stretch is for the window, never for the file
+  for (int i = 0; i < 15; ++i)
+    f.rgba.push_back(0xFF000000u | uint32_t(i * 17) << 16 | uint32_t(255 - i) << 8 | uint32_t(i * 3));
+  std::string path = TempPath("p.png");
+  ASSERT_TRUE(pc::WritePng(path, f));
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+  ASSERT_TRUE(ReadPng(path, w, h, px));
+  EXPECT_EQ(w, 5);
+  EXPECT_EQ(h, 3);
+  EXPECT_EQ(px, f.rgba);
+}
+
+TEST(Png, RefusesAFrameItCannotWriteAndAPathThatFails) {
+  pc::Frame empty;
+  pc::Frame short_pixels;
+  short_pixels.width = 4;
+  short_pixels.height = 4;
+  short_pixels.rgba.resize(15);
+  EXPECT_FALSE(pc::WritePng(TempPath("e.png"), empty));
+  EXPECT_FALSE(pc::WritePng(TempPath("s.png"), short_pixels));
+  pc::Frame ok;
+  ok.width = ok.height = 1;
+  ok.rgba = {0xFFFFFFFF};
+  EXPECT_FALSE(pc::WritePng(TempPath("no-such-dir") + "/x.png", ok));
+}
+
+int g_registrations = 0;
+void CountingRegistrar() { ++g_registrations; }
+
+TEST(Programs, EachRegistrarRunsOncePerRegistration) {
+  pc::AddProgramRegistrar(CountingRegistrar);
+  pc::AddProgramRegistrar(CountingRegistrar);
+  pc::AddProgramRegistrar(nullptr);
+  pc::RegisterPrograms();
+  EXPECT_EQ(g_registrations, 1);
+  pc::Reset();
+  pc::RegisterPrograms();
+  EXPECT_EQ(g_registrations, 2);
+}
+
+// Shots of this test process only: tests run side by side.
+std::string ShotsDir() {
+  std::string dir = TempPath("shots");
+  mkdir(dir.c_str(), 0755);
+  return dir;
+}
+
+// Main reads its settings from the environment; each test is its own process.
+void HeadlessEnv(const std::string& script) {
+  setenv("PC_FRONTEND", "headless", 1);
+  setenv("PC_SHOTS", ShotsDir().c_str(), 1);
+  if (script.empty())
+    unsetenv("PC_SCRIPT");
+  else
+    setenv("PC_SCRIPT", script.c_str(), 1);
+}
+
+TEST(Main, ABadScriptStopsTheRunWithStatus2NamingTheLine) {
+  std::string path = TempPath("bad.scr");
+  WriteFile(path, "move 1 2\n\nclick nowhere\n");
+  HeadlessEnv(path);
+  bool ran = false;
+  static bool* ran_flag = &ran;
+  pc::AddProgramRegistrar([] { *ran_flag = true; });
+  char arg0[] = "prog";
+  char* argv[] = {arg0, nullptr};
+  ::testing::internal::CaptureStderr();
+  int status = pc::Main(1, argv, pc::ProgramStart{"PROG", false});
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(err.find(path + ":3: unknown button 'nowhere'"), std::string::npos) << err;
+  EXPECT_FALSE(ran);  // found before anything ran
+}
+
+TEST(Main, AnUnknownFrontEndSettingFallsBackToTheChoice) {
+  // Without a display a machine is headless, and says how to get a window.
+  setenv("PC_FRONTEND", "vt100", 1);
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("PC_SCRIPT");
+  char arg0[] = "prog";
+  char* argv[] = {arg0, nullptr};
+  ::testing::internal::CaptureStderr();
+  pc::Main(1, argv, pc::ProgramStart{"PROG", false});
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(pc::FrontEndName(), "headless");
+  EXPECT_NE(err.find("set DISPLAY"), std::string::npos) << err;
+}
+
+}  // namespace
+
+namespace {
+
+std::string g_tail;
+std::vector<uint16_t> g_keys;
+
+// A small program: keeps its command tail, reads keys until Enter, exits 7;
+// or, with "forever", keeps reading keys.
+void RegisterTiny() {
+  pc::dos::RegisterProgram("TINY", [](const std::string& tail) {
+    g_tail = tail;
+    for (;;) {
+      pc::Regs r;
+      r.ah = 0x00;
+      pc::Int(0x16, r);
+      g_keys.push_back(r.ax);
+      if (r.al == '\r' && tail.find("forever") == std::string::npos) return 7;
+    }
+  });
+}
+
+int RunTiny(const std::string& script_text, std::vector<std::string> args, std::string* err) {
+  std::string path = TempPath("tiny.scr");
+  WriteFile(path, script_text);
+  HeadlessEnv(path);
+  pc::AddProgramRegistrar(RegisterTiny);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ::testing::internal::CaptureStderr();
+  int status = pc::Main(int(args.size()), argv.data(), pc::ProgramStart{"TINY", false});
+  *err = ::testing::internal::GetCapturedStderr();
+  return status;
+}
+
+TEST(Main, RunsTheProgramWithTheCommandTailAndReturnsItsExitCode) {
+  pc::Reset();
+  RegisterTiny();
+  if (!pc::dos::IsProgramRegistered("TINY")) GTEST_SKIP() << "DOS cannot run programs yet";
+  std::string err;
+  int status = RunTiny("type \"hi\"\npress Enter\n", {"tiny", "/X", "a.vlx"}, &err);
+  EXPECT_EQ(status, 7) << err;
+  EXPECT_EQ(g_tail, " /X a.vlx");
+  EXPECT_EQ(g_keys, (std::vector<uint16_t>{0x2368, 0x1769, 0x1C0D}));
+}
+
+TEST(Main, AProgramThatKeepsPollingEndsWithStatus3WhenTheScriptIsUsedUp) {
+  pc::Reset();
+  RegisterTiny();
+  if (!pc::dos::IsProgramRegistered("TINY")) GTEST_SKIP() << "DOS cannot run programs yet";
+  std::string err;
+  int status = RunTiny("press A\n", {"tiny", "forever"}, &err);
+  EXPECT_EQ(status, 3);
+  EXPECT_NE(err.find("script used up"), std::string::npos) << err;
+  EXPECT_EQ(g_keys, (std::vector<uint16_t>{0x1E61}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Main, ShotsAndTheFinalShotLandInTheShotsFolder) {
+  pc::Reset();
+  RegisterTiny();
+  if (!pc::dos::IsProgramRegistered("TINY")) GTEST_SKIP() << "DOS cannot run programs yet";
+  std::string err;
+  std::string dir = ShotsDir();
+  int status = RunTiny("press A\nshot one\npress B\n", {"tiny", "forever"}, &err);
+  EXPECT_EQ(status, 3) << err;
+  for (const char* name : {"one", "end"}) {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+    EXPECT_TRUE(ReadPng(dir + "/" + name + ".png", w, h, px)) << name << ": " << err;
+    pc::Frame now;
+    pc::RenderFrame(now);
+    EXPECT_EQ(w, now.width) << name;
+    EXPECT_EQ(h, now.height) << name;
+    EXPECT_EQ(access((dir + "/" + name + ".raw").c_str(), R_OK), 0) << name;
+  }
+}
+
+}  // namespace

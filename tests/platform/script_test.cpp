@@ -1,0 +1,377 @@
+// The headless script: what each line compiles to, which lines are refused
+// and where, and how the engine hands input to a polling program.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frontend.h"
+#include "pc.h"
+#include "timer.h"
+
+namespace {
+
+// What the engine did, one word per call: D2A / U2A key make / break,
+// M5,6 move, B0 / R0 button down / release, T3 ticks, S:name shot.
+std::vector<std::string> g_log;
+uint64_t g_micros = 0;
+bool g_busy = false;
+
+void Record(const std::string& s) { g_log.push_back(s); }
+std::string Hex(pc::Key k) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%X", unsigned(k));
+  return b;
+}
+
+// The keyboard's own key names are used; the rest of the machine is watched.
+void InstallFakes() {
+  pc::ScriptDevices& d = pc::CurrentScriptDevices();
+  d.key_event = [](pc::Key k, bool down) { Record((down ? "D" : "U") + Hex(k)); };
+  d.keyboard_busy = [] { return g_busy; };
+  d.mouse_move = [](int x, int y) { Record("M" + std::to_string(x) + "," + std::to_string(y)); };
+  d.mouse_button = [](int b, bool down) { Record((down ? "B" : "R") + std::to_string(b)); };
+  d.advance_ticks = [](int n) {
+    g_micros += uint64_t(n) * 54925;
+    Record("T" + std::to_string(n));
+  };
+  d.machine_micros = [] { return g_micros; };
+  d.write_shot = [](const std::string&, const std::string& name) {
+    Record("S:" + name);
+    return true;
+  };
+}
+
+std::string Join(const std::vector<std::string>& v) {
+  std::string s;
+  for (const auto& w : v) s += (s.empty() ? "" : " ") + w;
+  return s;
+}
+
+// The compiled actions in the log's words, Y for the end of one poll's input.
+std::string Compiled(const pc::Script& s) {
+  std::vector<std::string> out;
+  for (const auto& a : s.actions) {
+    switch (a.op) {
+      case pc::ScriptOp::KeyDown: out.push_back("D" + Hex(a.key)); break;
+      case pc::ScriptOp::KeyUp: out.push_back("U" + Hex(a.key)); break;
+      case pc::ScriptOp::Move: out.push_back("M" + std::to_string(a.x) + "," + std::to_string(a.y)); break;
+      case pc::ScriptOp::ButtonDown: out.push_back("B" + std::to_string(a.button)); break;
+      case pc::ScriptOp::ButtonUp: out.push_back("R" + std::to_string(a.button)); break;
+      case pc::ScriptOp::Ticks: out.push_back("T" + std::to_string(a.ticks)); break;
+      case pc::ScriptOp::Shot: out.push_back("S:" + a.name); break;
+      case pc::ScriptOp::Yield: out.push_back("Y"); break;
+    }
+  }
+  return Join(out);
+}
+
+class ScriptTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc::Reset();
+    InstallFakes();
+    g_log.clear();
+    g_micros = 0;
+    g_busy = false;
+  }
+  pc::Script Parse(const std::string& text) {
+    pc::Script s;
+    std::string error;
+    EXPECT_TRUE(pc::ParseScript(text, "t.scr", s, error)) << error;
+    return s;
+  }
+  // Polls once and returns what that poll delivered.
+  std::string Poll() {
+    g_log.clear();
+    pc::ScriptPoll();
+    return Join(g_log);
+  }
+};
+
+TEST_F(ScriptTest, StepsCompileToOnePollsInputEach) {
+  struct Case {
+    const char* line;
+    const char* actions;
+  } cases[] = {
+      {"press A", "D1E U1E Y"},
+      {"PRESS enter", "D1C U1C Y"},
+      // Modifiers go down in a fixed order and come up in reverse.
+      {"press Alt+Ctrl+Shift+A", "D2A D1D D38 D1E U1E U38 U1D U2A Y"},
+      {"press !", "D2A D2 U2 U2A Y"},          // shifted punctuation brings its Shift
+      {"press Shift+!", "D2A D2 U2 U2A Y"},    // and a second Shift is not added
+      {"press +", "D2A DD UD U2A Y"},          // '+' is a key, not a prefix
+      {"press Ctrl++", "D2A D1D DD UD U1D U2A Y"},
+      {"press Up", "D148 U148 Y"},
+      {"down Shift", "D2A Y"},
+      {"up A", "U1E Y"},
+      {"type \"aB\"", "D1E U1E Y D2A D30 U30 U2A Y"},
+      {"type \"\\\"\\\\\"", "D2A D28 U28 U2A Y D2B U2B Y"},
+      {"type \"a b\"", "D1E U1E Y D39 U39 Y D30 U30 Y"},
+      {"type \"\"", ""},
+      {"move 639 479", "M639,479 Y"},
+      {"click left", "B0 Y R0 Y"},
+      {"click Right 10 20", "M10,20 B1 Y R1 Y"},
+      {"dblclick middle 3 4", "M3,4 B2 Y R2 Y T1 B2 Y R2 Y"},
+      {"mousedown left", "B0 Y"},
+      {"mouseup right", "R1 Y"},
+      {"wait 18", "T18"},
+      {"shot menu-1_a.b", "S:menu-1_a.b"},
+      {"  # a comment", ""},
+      {"", ""},
+      {"press A\r", "D1E U1E Y"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Compiled(Parse(c.line)), c.actions) << c.line;
+}
+
+TEST_F(ScriptTest, BadLinesNameTheFileAndLine) {
+  struct Case {
+    const char* line;
+    const char* what;
+  } cases[] = {
+      {"jump 3", "unknown step"},
+      {"press", "press takes one key"},
+      {"press A B", "press takes one key"},
+      {"press Hyper", "unknown key 'Hyper'"},
+      {"press Ctrl+", "unknown key 'Ctrl+'"},
+      {"down Shift+A", "without Shift+"},
+      {"up !", "typed with Shift"},
+      {"type abc", "quoted text"},
+      {"type \"abc", "no closing quote"},
+      {"type \"a\" b", "after the closing quote"},
+      {"type \"\\n\"", "escapes"},
+      {"type \"\xE9\"", "no key types the character E9"},
+      {"move 1", "move takes X Y"},
+      {"move -1 5", "whole numbers"},
+      {"move 1 99999", "whole numbers"},
+      {"click", "takes a button"},
+      {"click left 1", "takes a button"},
+      {"click up", "unknown button 'up'"},
+      {"dblclick left x 2", "whole numbers"},
+      {"mousedown", "takes a button"},
+      {"wait", "wait takes"},
+      {"wait 0", "wait takes"},
+      {"wait 2x", "wait takes"},
+      {"wait 99999999", "wait takes"},
+      {"shot", "shot takes"},
+      {"shot ../x", "shot takes"},
+      {"shot a/b", "shot takes"},
+      {"shot ..", "shot takes"},
+  };
+  for (const auto& c : cases) {
+    pc::Script s;
+    std::string error;
+    std::string text = "# start\n\npress A\n" + std::string(c.line) + "\npress B\n";
+    EXPECT_FALSE(pc::ParseScript(text, "dir/t.scr", s, error)) << c.line;
+    EXPECT_EQ(error.rfind("dir/t.scr:4: ", 0), 0u) << c.line << " -> " << error;
+    EXPECT_NE(error.find(c.what), std::string::npos) << c.line << " -> " << error;
+    EXPECT_TRUE(s.actions.empty()) << c.line;
+  }
+}
+
+TEST_F(ScriptTest, EachPollDeliversOneInputAfterTheWaitsAndShotsBeforeIt) {
+  pc::StartScript(Parse("press Shift+A\nwait 3\nshot s1\ntype \"ab\"\nclick left 5 6\nshot s2\n"));
+  EXPECT_EQ(Poll(), "D2A D1E U1E U2A");
+  EXPECT_EQ(Poll(), "T3 S:s1 D1E U1E");
+  EXPECT_EQ(Poll(), "D30 U30");
+  EXPECT_EQ(Poll(), "M5,6 B0");
+  EXPECT_EQ(Poll(), "R0");
+  EXPECT_EQ(Poll(), "S:s2");
+  EXPECT_EQ(Poll(), "");
+}
+
+TEST_F(ScriptTest, KeysWaitWhileTheControllerIsBusyButMouseInputDoesNot) {
+  pc::StartScript(Parse("press A\npress B\nclick left\n"));
+  EXPECT_EQ(Poll(), "D1E U1E");
+  g_busy = true;
+  EXPECT_EQ(Poll(), "");
+  EXPECT_EQ(Poll(), "");
+  g_busy = false;
+  EXPECT_EQ(Poll(), "D30 U30");
+  g_busy = true;
+  EXPECT_EQ(Poll(), "B0");
+}
+
+TEST_F(ScriptTest, UsedUpEndsTheRunAfterTheGraceWithAFinalShot) {
+  pc::StartScript(Parse("press A\n"));
+  EXPECT_EQ(Poll(), "D1E U1E");
+  for (int i = 0; i < pc::kGracePolls; ++i) ASSERT_EQ(Poll(), "") << i;
+  g_log.clear();
+  try {
+    pc::ScriptPoll();
+    FAIL() << "the run did not end";
+  } catch (const pc::MachineStop& stop) {
+    EXPECT_EQ(stop.status, 3);
+    EXPECT_EQ(stop.why, "script used up");
+  }
+  EXPECT_EQ(Join(g_log), "S:end");
+  EXPECT_EQ(Poll(), "");  // the engine has stopped
+}
+
+TEST_F(ScriptTest, AScriptWithNoStepsEndsAtTheFirstPoll) {
+  pc::StartScript(Parse("# nothing to do\n\n"));
+  try {
+    pc::ScriptPoll();
+    FAIL() << "the run did not end";
+  } catch (const pc::MachineStop& stop) {
+    EXPECT_EQ(stop.status, 3);
+  }
+  EXPECT_EQ(Join(g_log), "S:end");
+}
+
+TEST_F(ScriptTest, APollFromInsideAStepGetsNothing) {
+  // A timer hook that reads the keyboard while a wait runs must not take the
+  // next key out of order.
+  pc::CurrentScriptDevices().advance_ticks = [](int n) {
+    Record("T" + std::to_string(n));
+    pc::ScriptPoll();
+  };
+  pc::StartScript(Parse("wait 2\npress A\n"));
+  EXPECT_EQ(Poll(), "T2 D1E U1E");
+}
+
+std::string TempPath(const char* name) {
+  return ::testing::TempDir() + "/" + std::to_string(getpid()) + "_" + name;
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_TRUE(f);
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
+
+pc::Config Headless(const std::string& script) {
+  pc::Config c;
+  c.frontend = "headless";
+  c.script = script;
+  c.shots = TempPath("shots");
+  mkdir(c.shots.c_str(), 0755);  // this process's own: tests run side by side
+  return c;
+}
+
+TEST_F(ScriptTest, ResetLoadsTheConfiguredScriptAndKeepsItsError) {
+  std::string good = TempPath("good.scr"), bad = TempPath("bad.scr");
+  WriteFile(good, "press A\n");
+  WriteFile(bad, "press A\nfly\n");
+  pc::Reset(Headless(good));
+  EXPECT_EQ(pc::ScriptLoadError(), "");
+  EXPECT_EQ(pc::FrontEndName(), "headless");
+  g_log.clear();
+  pc::InputPoll();
+  EXPECT_EQ(Join(g_log), "D1E U1E");
+
+  pc::Reset(Headless(bad));
+  EXPECT_EQ(pc::ScriptLoadError().rfind(bad + ":2: unknown step 'fly'", 0), 0u) << pc::ScriptLoadError();
+  pc::Reset(Headless(TempPath("missing.scr")));
+  EXPECT_NE(pc::ScriptLoadError().find("cannot read the script"), std::string::npos);
+  // A machine with no front end has no script and answers polls with nothing.
+  pc::Reset();
+  EXPECT_EQ(pc::ScriptLoadError(), "");
+  g_log.clear();
+  pc::InputPoll();
+  EXPECT_TRUE(g_log.empty());
+}
+
+TEST_F(ScriptTest, WatchdogEndsARunThatWaitsWithoutTakingSteps) {
+  std::string path = TempPath("dog.scr");
+  WriteFile(path, "press A\npress B\n");
+  pc::Reset(Headless(path));
+  pc::InputPoll();
+  // The program now only waits on the clock; its waits see time pass.
+  for (int i = 0; i < 100; ++i) {
+    g_micros += 1000000;
+    pc::Idle(pc::IdleKind::TickRead);
+  }
+  g_micros += uint64_t(pc::kWatchdogMachineMinutes) * 60 * 1000000;
+  g_log.clear();
+  try {
+    pc::Idle(pc::IdleKind::TickRead);
+    FAIL() << "the watchdog did not end the run";
+  } catch (const pc::MachineStop& stop) {
+    EXPECT_EQ(stop.status, 3);
+    EXPECT_EQ(stop.why, "watchdog: no progress");
+  }
+  EXPECT_EQ(Join(g_log), "S:end");
+}
+
+TEST_F(ScriptTest, ALongWaitStepIsProgressNotAStall) {
+  std::string path = TempPath("longwait.scr");
+  WriteFile(path, "press B\nwait 40000\npress A\npress B\n");  // about 37 minutes of ticks
+  pc::Reset(Headless(path));
+  pc::InputPoll();
+  g_log.clear();
+  pc::InputPoll();
+  EXPECT_EQ(Join(g_log), "T40000 D1E U1E");
+  EXPECT_NO_THROW(pc::Idle(pc::IdleKind::TickRead));
+}
+
+}  // namespace
+
+namespace {
+
+// The engine with the machine's own keyboard: what a program reading INT 16h gets.
+TEST(ScriptOnTheKeyboard, ProgramReadsTheScriptedKeysThenTheRunEnds) {
+  std::string path = TempPath("keys.scr");
+  WriteFile(path, "press Shift+A\ntype \"b!\"\npress Ctrl+Up\npress Alt+X\npress Ctrl+Shift+Del\n");
+  pc::Reset(Headless(path));
+  ASSERT_EQ(pc::ScriptLoadError(), "");
+  const uint16_t want[] = {0x1E41, 0x3062, 0x0221, 0x8DE0, 0x2D00, 0x93E0};
+  for (uint16_t w : want) {
+    pc::Regs r;
+    r.ah = 0x10;
+    pc::Int(0x16, r);
+    EXPECT_EQ(r.ax, w);
+  }
+  // The modifiers went up again.
+  pc::Regs flags;
+  flags.ah = 0x02;
+  pc::Int(0x16, flags);
+  EXPECT_EQ(flags.al & 0x0F, 0);
+  pc::Regs r;
+  r.ah = 0x00;
+  ::testing::internal::CaptureStderr();
+  try {
+    pc::Int(0x16, r);
+    FAIL() << "the run did not end";
+  } catch (const pc::MachineStop& stop) {
+    EXPECT_EQ(stop.status, 3);
+    EXPECT_EQ(stop.why, "script used up");
+  }
+  ::testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
+
+namespace {
+
+// A program that polls the button state (INT 33h 03h) sees each click's press.
+TEST(ScriptOnTheMouse, EveryClickIsSeenDownByAProgramPollingTheButtons) {
+  std::string path = TempPath("mouse.scr");
+  WriteFile(path, "click left 100 50\ndblclick right\nmousedown middle\nmouseup middle\n");
+  pc::Reset(Headless(path));
+  pc::Regs r;
+  r.ax = 0x0000;
+  pc::Int(0x33, r);
+  ASSERT_EQ(r.ax, 0xFFFF) << "no mouse driver";
+  std::vector<int> states;
+  uint32_t tick_first_click = 0, tick_second_click = 0;
+  for (int i = 0; i < 8; ++i) {
+    pc::Regs q;
+    q.ax = 0x0003;
+    pc::Int(0x33, q);
+    states.push_back(q.bx & 7);
+    if (i == 2) tick_first_click = pc::BiosTickCount();
+    if (i == 4) tick_second_click = pc::BiosTickCount();
+  }
+  EXPECT_EQ(states, (std::vector<int>{1, 0, 2, 0, 2, 0, 4, 0}));
+  // The two clicks of the double click are a tick apart: well inside any
+  // double-click limit, yet not the same instant.
+  EXPECT_EQ(tick_second_click - tick_first_click, 1u);
+}
+
+}  // namespace

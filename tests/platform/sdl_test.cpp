@@ -1,0 +1,147 @@
+// The window on a real X server: a private Xvfb per test (skipped when Xvfb
+// is not installed), so the checks see what a user would.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "frontend.h"
+#include "pc.h"
+#include "private/frontend_parts.h"
+#include "video.h"
+
+namespace {
+
+constexpr const char* kXvfbPaths[] = {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"};
+
+class Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* xvfb = nullptr;
+    for (const char* p : kXvfbPaths)
+      if (access(p, X_OK) == 0) xvfb = p;
+    if (!xvfb) GTEST_SKIP() << "Xvfb is not installed";
+    // Xvfb picks a free display and writes its number to the pipe.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    server_ = fork();
+    ASSERT_GE(server_, 0);
+    if (server_ == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) {
+        dup2(null, 1);
+        dup2(null, 2);
+      }
+      close(fds[0]);
+      std::string fd = std::to_string(fds[1]);
+      execl(xvfb, xvfb, "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+            "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd pfd{fds[0], POLLIN, 0};
+    char c;
+    while (poll(&pfd, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // The software renderer keeps GL drivers (and their leak reports) out of it.
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+  }
+  void TearDown() override {
+    pc::DetachSdl();
+    if (server_ > 0) {
+      kill(server_, SIGTERM);
+      waitpid(server_, nullptr, 0);
+    }
+  }
+  void Open(int scale) {
+    pc::Config c;
+    c.frontend = "sdl";
+    c.scale = scale;
+    c.virtual_time = false;
+    pc::SetSdlTitle("TEST");
+    pc::Reset(c);
+    ASSERT_EQ(pc::FrontEndName(), "sdl");
+    ASSERT_NE(pc::SdlTitle(), "") << "no window";
+  }
+  pid_t server_ = -1;
+};
+
+// A picture whose every pixel differs from its neighbours, so any slip in the
+// scale or the stretch shows.
+pc::Frame Pattern(int w, int h, int aspect_h) {
+  pc::Frame f;
+  f.width = w;
+  f.height = h;
+  f.aspect_height = aspect_h;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      f.rgba.push_back(0xFF000000u | uint32_t(x * 7 & 0xFF) << 16 | uint32_t(y * 5 & 0xFF) << 8 |
+                       uint32_t((x + y) & 0xFF));
+  return f;
+}
+
+TEST_F(Window, ShowsThePictureAtTheScaleStretchedTo4By3) {
+  Open(2);
+  struct Case {
+    int w, h, aspect_h;
+  } cases[] = {{320, 200, 240}, {640, 350, 480}, {640, 480, 480}};
+  for (const auto& c : cases) {
+    pc::Frame f = Pattern(c.w, c.h, c.aspect_h);
+    pc::SdlShowFrame(f);
+    SDL_PumpEvents();  // let the window take its new size
+    pc::SdlShowFrame(f);
+    pc::Frame shown;
+    ASSERT_TRUE(pc::SdlReadWindow(shown));
+    ASSERT_EQ(shown.width, c.w * 2) << c.w << "x" << c.h;
+    ASSERT_EQ(shown.height, c.aspect_h * 2) << c.w << "x" << c.h;
+    int bad = 0;
+    for (int y = 0; y < shown.height; ++y)
+      for (int x = 0; x < shown.width; ++x) {
+        // The window row's centre, back in picture rows.
+        int py = int((y + 0.5) * c.h / shown.height);
+        uint32_t want = f.rgba[size_t(py) * size_t(c.w) + size_t(x / 2)];
+        if ((shown.rgba[size_t(y) * size_t(shown.width) + size_t(x)] | 0xFF000000u) != want) ++bad;
+      }
+    // Nearest-neighbour rounding may pick the other row exactly at a boundary.
+    EXPECT_LT(bad, shown.width * 2) << c.w << "x" << c.h;
+    // And the mouse maps back to the same picture pixel.
+    int px, py;
+    pc::SdlWindowToPicture(shown.width - 1, shown.height - 1, px, py);
+    EXPECT_EQ(px, c.w - 1);
+    EXPECT_EQ(py, c.h - 1);
+    pc::SdlWindowToPicture(9, 2 * c.aspect_h / 2, px, py);  // half way down
+    EXPECT_EQ(px, 4);
+    EXPECT_EQ(py, c.h / 2);
+  }
+}
+
+TEST_F(Window, TheFirstCloseOnlyWarnsTheSecondPowersOff) {
+  Open(1);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  pc::InputPoll();
+  EXPECT_NE(pc::SdlTitle().find("close once more"), std::string::npos) << pc::SdlTitle();
+  SDL_PushEvent(&quit);
+  try {
+    pc::InputPoll();
+    FAIL() << "the machine was not powered off";
+  } catch (const pc::MachineStop& stop) {
+    EXPECT_EQ(stop.status, 0);
+    EXPECT_EQ(stop.why, "powered off");
+  }
+}
+
+}  // namespace
