@@ -236,10 +236,10 @@ std::vector<std::string> SplitArgs(const std::string& text) {
   return out;
 }
 
+// The host folder of the current drive and directory; "" when it has none.
 std::string HostCwd() {
-  const auto& drives = CurrentConfig().drives;
-  auto it = drives.find(CurrentDriveLetter());
-  return it == drives.end() ? std::string(".") : it->second;
+  std::string host;
+  return HostFolderOf("", &host) ? host : std::string();
 }
 
 // Runs argv on the host in folder cwd; its output (stdout and stderr) goes
@@ -442,7 +442,8 @@ int RunExternal(const std::string& word, const std::string& tail) {
   std::vector<std::string> argv = SplitArgs(it->second);
   for (std::string& a : SplitArgs(tail)) argv.push_back(std::move(a));
   int status = 0;
-  if (argv.empty() || !RunHost(argv, HostCwd(), &status)) {
+  std::string cwd = HostCwd();
+  if (argv.empty() || cwd.empty() || !RunHost(argv, cwd, &status)) {
     Say("Bad command or file name");
     return 1;
   }

@@ -58,8 +58,12 @@ std::string Upper(std::string s) {
   return s;
 }
 
-// The drive and folder the programs of the suite are found in, as DOS text.
-std::string ProgramFolder() { return "C:\\"; }
+// The drive and folder the programs of the suite are found in, as DOS text:
+// their own drive when there is one, so a program finds its files beside it.
+std::string ProgramFolder() {
+  std::string p = ProgramDrivePath();
+  return p.empty() ? "C:\\" : p;
+}
 
 std::string ProgramPath(const std::string& name) {
   return ProgramFolder() + name + (name == "COMMAND" ? ".COM" : ".EXE");
@@ -304,8 +308,10 @@ int ExecProgram(const std::string& raw_name, const std::string& tail, uint16_t e
   bool saved_if = InterruptsEnabled();
   uint16_t saved_ctx = ContextPsp();
   Sti();
+  FarPtr saved_dta = CurrentDta();
   g_running.push_back({psp, name, {}});
   SetCurrentPsp(psp);
+  SetDta({psp, kPspTail});
   ProgramEntry entry = prog->second.entry;
 
   int code = 0;
@@ -315,6 +321,7 @@ int ExecProgram(const std::string& raw_name, const std::string& tail, uint16_t e
     code = entry(PspTail(psp));
   } catch (const ProgramExit& e) {
     code = e.code;
+    if (TakeCriticalAbort()) type = kCritical;
   } catch (const StayResident& s) {
     code = s.code;
     keep = std::max<uint16_t>(s.paragraphs, kPspParagraphs);
@@ -326,6 +333,7 @@ int ExecProgram(const std::string& raw_name, const std::string& tail, uint16_t e
     // The run as a whole ends (MachineStop): leave DOS in a sane state.
     g_running.pop_back();
     SetCurrentPsp(parent);
+    SetDta(saved_dta);
     SetContextPsp(saved_ctx);
     Poke(InDosAddress(), saved_indos);
     throw;
@@ -347,6 +355,7 @@ int ExecProgram(const std::string& raw_name, const std::string& tail, uint16_t e
     FreeOwnedBy(psp);
   }
   SetCurrentPsp(parent);
+  SetDta(saved_dta);
   if (type != kResident) DropProgramLocals(psp);
   for (uint16_t gone : g_drop_later) DropProgramLocals(gone);
   g_drop_later.clear();
@@ -420,6 +429,7 @@ void SetupDosProcess(const Config& c) {
   SetBlockOwner(env_seg, psp);
   SetBlockName(psp, "COMMAND");
   BuildPsp(psp, kRootParagraphs, psp, env_seg, "", {}, {});
+  dos::InitStandardHandles(psp);
   g_root = psp;
   dos::SetCurrentPsp(psp);
 

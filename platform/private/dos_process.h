@@ -120,9 +120,3 @@ int CommandMain(const std::string& tail);
 constexpr uint16_t kCommandParagraphs = 0x0180;   // what the built-in processor occupies
 
 }  // namespace pc::dos::proc
-
-namespace pc::dos {
-// The CON device's data path, served by the console module.
-int ConsoleWrite(const uint8_t* p, int n);
-int ConsoleRead(uint8_t* p, int max);
-}  // namespace pc::dos
