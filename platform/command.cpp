@@ -129,6 +129,9 @@ std::string SplitRedirects(const std::string& line, Redirect* rd) {
       ++i;
       continue;
     }
+    // The blanks before a redirection go with it, so "PROG /U > NUL"
+    // hands PROG the tail " /U".
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
     bool out = c == '>';
     bool append = out && i + 1 < line.size() && line[i + 1] == '>';
     i += append ? 2 : 1;

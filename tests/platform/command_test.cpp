@@ -2,7 +2,13 @@
 // internal commands, programs of this machine, host programs and redirection.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <cctype>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "dos.h"
@@ -163,6 +169,123 @@ TEST_F(Command, HostProgramsRunAsArgumentVectors) {
     EXPECT_EQ(pc::dos::Exec("COMMAND", k.line), k.code) << k.line;
     EXPECT_EQ(con.screen, k.screen) << k.line;
   }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// With drives on host folders: redirection, directories, host folders.
+// ---------------------------------------------------------------------------
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class CommandOnDrives : public Command {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/command-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    base_ = tmpl;
+    for (const char* d : {"c", "d", "prog", "c/SUB"}) fs::create_directory(base_ / d);
+    config_.drives['C'] = (base_ / "c").string();
+    config_.drives['D'] = (base_ / "d").string();
+    config_.program_dir = (base_ / "prog").string();
+    config_.host_programs["HECHO"] = "echo";
+    config_.host_programs["HPWD"] = "pwd";
+    Start(config_);
+    pc::dos::RegisterProgram("UPCASE", [](const std::string&) {
+      // Reads standard input line by line and writes it back in capitals.
+      std::string out;
+      for (;;) {
+        pc::Poke(0x9000, 0, 100);
+        pc::Regs r;
+        r.ah = 0x3F;
+        r.bx = 0;
+        r.cx = 100;
+        r.ds = 0x9000;
+        r.dx = 0x10;
+        pc::Int(0x21, r);
+        if (pc::Carry(r) || r.ax == 0) break;
+        for (int i = 0; i < r.ax; ++i) out.push_back(char(std::toupper(pc::Peek(0x9000, uint16_t(0x10 + i)))));
+      }
+      Print(out);
+      return 0;
+    });
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(base_, ec);
+  }
+  fs::path base_;
+  pc::Config config_;
+};
+
+TEST_F(CommandOnDrives, OutputRedirectionWritesTheChildsOutputToTheFile) {
+  EXPECT_EQ(pc::dos::Exec("COMMAND", " /C PROG A B > OUT.TXT"), 4);
+  EXPECT_EQ(g_seen.tail, " A B") << "the redirection is not part of the tail";
+  EXPECT_EQ(Slurp(base_ / "c" / "OUT.TXT"), "out: A B\r\n");
+  EXPECT_EQ(con.screen, "");
+  EXPECT_EQ(pc::dos::Exec("COMMAND", " /C PROG C>>OUT.TXT"), 2);
+  EXPECT_EQ(Slurp(base_ / "c" / "OUT.TXT"), "out: A B\r\nout: C\r\n");
+  EXPECT_EQ(pc::dos::Exec("COMMAND", " /C PROG D >SUB\\NEW.TXT"), 2);
+  EXPECT_EQ(Slurp(base_ / "c" / "SUB" / "NEW.TXT"), "out: D\r\n");
+  // Afterwards the console is standard output again.
+  EXPECT_EQ(pc::dos::Exec("COMMAND", " /C PROG E"), 2);
+  EXPECT_EQ(con.screen, "out: E\r\n");
+  EXPECT_EQ(pc::dos::Exec("COMMAND", " /C PROG > NOSUCH\\X.TXT"), 1);
+  EXPECT_EQ(con.screen, "out: E\r\nFile creation error\r\n");
+}
+
+TEST_F(CommandOnDrives, InputRedirectionFeedsTheChildsStandardInput) {
+  std::ofstream(base_ / "c" / "IN.TXT", std::ios::binary) << "abc\r\nxyz\r\n";
+  EXPECT_EQ(pc::dos::Exec("COMMAND", " /C UPCASE < IN.TXT > UP.TXT"), 0);
+  EXPECT_EQ(Slurp(base_ / "c" / "UP.TXT"), "ABC\r\nXYZ\r\n");
+  EXPECT_EQ(pc::dos::Exec("COMMAND", " /C UPCASE < MISSING.TXT"), 1);
+  EXPECT_EQ(con.screen, "File not found\r\n");
+}
+
+TEST_F(CommandOnDrives, HostProgramsRunInTheCurrentFolderWithRedirectedOutput) {
+  // As the library builder runs the linker: its lines land in a DOS file.
+  EXPECT_EQ(pc::dos::Exec("COMMAND", " /C HECHO error L2029 > LINKERR$.TMP"), 0);
+  EXPECT_EQ(Slurp(base_ / "c" / "LINKERR$.TMP"), "error L2029\r\n");
+  Type("CD SUB\rHPWD > WHERE.TXT\rEXIT\r");
+  pc::dos::Exec("COMMAND", "");
+  EXPECT_EQ(Slurp(base_ / "c" / "SUB" / "WHERE.TXT"),
+            fs::canonical(base_ / "c" / "SUB").string() + "\r\n");
+}
+
+TEST_F(CommandOnDrives, DirectoriesDrivesAndThePrompt) {
+  Type("CD SUB\rD:\rCD\rCD C:\rC:\rCD ..\rCD NOPE\rQ:\rEXIT\r");
+  pc::dos::Exec("COMMAND", "");
+  const std::string& s = con.screen;
+  for (const char* want : {"C:\\>CD SUB\r\n", "C:\\SUB>D:\r\n", "D:\\>CD\r\nD:\\\r\n",
+                           "D:\\>CD C:\r\nC:\\SUB\r\n", "C:\\SUB>CD ..\r\n",
+                           "C:\\>CD NOPE\r\nInvalid directory\r\n",
+                           "C:\\>Q:\r\nInvalid drive specification\r\n"})
+    EXPECT_NE(s.find(want), std::string::npos) << want << "\nin:\n" << s;
+}
+
+TEST_F(CommandOnDrives, ProgramsAreFoundOnTheProgramDrive) {
+  char p = pc::dos::ProgramDriveLetter();
+  ASSERT_NE(p, 0);
+  EXPECT_EQ(EnvVar("COMSPEC"), std::string(1, p) + ":\\COMMAND.COM");
+  static std::string path;
+  pc::dos::RegisterProgram("WHOAMI", [](const std::string&) {
+    uint16_t env = pc::PeekW(pc::dos::CurrentPsp(), 0x2C);
+    uint16_t off = 0;
+    while (pc::Peek(env, off) || pc::Peek(env, uint16_t(off + 1))) ++off;
+    path = pc::ReadAsciiz(env, uint16_t(off + 4));
+    return 0;
+  });
+  pc::dos::Exec("WHOAMI", "");
+  EXPECT_EQ(path, std::string(1, p) + ":\\WHOAMI.EXE");
 }
 
 }  // namespace
