@@ -9,7 +9,6 @@
 #include "dos.h"
 #include "keyboard.h"
 #include "pc.h"
-#include "private/dos_process.h"
 
 namespace {
 
