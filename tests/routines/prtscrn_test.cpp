@@ -43,32 +43,13 @@ const ScreenCase kScreens[] = {
     {"Hercules", pc::Adapter::Hercules, 7, Kind::Hercules, 720, 348, 350},
     {"Ega320", pc::Adapter::Vga, 0x0D, Kind::Planar, 320, 200, 200},
     {"Ega640", pc::Adapter::Ega, 0x0E, Kind::Planar, 640, 200, 200},
+    {"Ega640CgaMonitor", pc::Adapter::EgaCgaMonitor, 0x0E, Kind::Planar, 640, 200, 200},
     {"Ega350", pc::Adapter::Ega, 0x10, Kind::Planar, 640, 350, 350},
-    {"Ega350Mono", pc::Adapter::Vga, 0x0F, Kind::Planar, 640, 350, 350},
     {"Vga480", pc::Adapter::Vga, 0x12, Kind::Planar, 640, 480, 480},
     {"Vga480Mono", pc::Adapter::Vga, 0x11, Kind::Planar, 640, 480, 480},
 };
 
 int Colours(Kind k) { return k == Kind::Cga4 ? 4 : (k == Kind::Planar ? 16 : 2); }
-
-pc::ModeInfo ModeFor(const ScreenCase& s) {
-  pc::ModeInfo m;
-  m.mode = s.kind == Kind::Hercules ? 0x7F : s.bios_mode;
-  m.width = s.width;
-  m.height = s.height;
-  switch (s.kind) {
-    case Kind::Cga4: m.layout = pc::Layout::Cga4; m.segment = 0xB800; m.page_bytes = 0x4000; break;
-    case Kind::Cga2: m.layout = pc::Layout::Cga2; m.segment = 0xB800; m.page_bytes = 0x4000; break;
-    case Kind::Hercules:
-      m.layout = pc::Layout::Hercules;
-      m.segment = 0xB000;
-      m.page_bytes = 0x8000;
-      m.mono = true;
-      break;
-    case Kind::Planar: m.layout = pc::Layout::Planar; m.segment = 0xA000; break;
-  }
-  return m;
-}
 
 // A picture with every colour in every bit position and pattern row.
 using Picture = std::vector<std::vector<uint8_t>>;  // [y][x] colour
@@ -129,22 +110,23 @@ void Plant(const ScreenCase& s, const Picture& pic) {
     }
 }
 
-// A fresh machine showing the screen, printers going nowhere.
+// A fresh machine showing the screen, printers going nowhere. The BIOS sets
+// the mode; a Hercules card is switched to graphics through its own ports.
 void Boot(const ScreenCase& s) {
   pc::Config c;
   c.adapter = s.adapter;
   for (auto& lpt : c.lpt) lpt = "/dev/null";
   pc::Reset(c);
-  pc::VgaSetMode(ModeFor(s), true);
-  pc::Poke(pc::kBdaSeg, 0x49, uint8_t(s.bios_mode));
-  pc::PokeW(pc::kBdaSeg, 0x63, s.kind == Kind::Hercules ? 0x3B4 : 0x3D4);
-  // Colour 0 black and every other colour visible, whatever the card's colour rules:
-  // a 200-line EGA mode reads bit 4 of a palette register as intensity.
-  bool cga_rules = s.adapter == pc::Adapter::Ega && s.height == 200;
-  for (int i = 0; i < 16; ++i) {
-    pc::VgaSetPaletteReg(i, uint8_t(cga_rules ? (i & 7) | (i & 8) << 1 : i));
-    pc::VgaSetDac(i, uint8_t(i * 4), uint8_t(i * 4), uint8_t(i * 4));
+  pc::Regs r;
+  r.ax = uint16_t(s.bios_mode);
+  pc::Int(0x10, r);
+  if (s.kind == Kind::Hercules) {
+    pc::Out(0x3BF, 0x03);  // graphics allowed, both pages
+    pc::Out(0x3B8, 0x0A);  // graphics, video on
   }
+  EXPECT_EQ(pc::Peek(pc::kBdaSeg, 0x49), s.bios_mode);
+  EXPECT_EQ(pc::VgaMode().width, s.width);
+  EXPECT_EQ(pc::VgaMode().height, s.height);
 }
 
 // ---------------------------------------------------------------------------
@@ -399,6 +381,7 @@ INSTANTIATE_TEST_SUITE_P(
 const ScreenCase& ScreenNamed(const std::string& name) {
   for (const ScreenCase& s : kScreens)
     if (name == s.name) return s;
+  ADD_FAILURE() << "no screen " << name;
   return kScreens[0];
 }
 
@@ -592,17 +575,20 @@ TEST(PrinterChoice, LowByteChoosesThePort) {
 // ---------------------------------------------------------------------------
 // Screens that print nothing.
 // ---------------------------------------------------------------------------
-TEST(NotPrintable, TextAndUnknownModesSendNothing) {
+TEST(NotPrintable, TextAndOtherModesSendNothing) {
   const struct {
     pc::Adapter adapter;
     uint8_t bios_mode;
-    uint16_t crt_port;
+    bool by_bios;  // set through INT 10h, else only the BIOS mode byte says so
   } cases[] = {
-      {pc::Adapter::Vga, 3, 0x3D4},     {pc::Adapter::Vga, 0, 0x3D4},    {pc::Adapter::Vga, 2, 0x3D4},
-      {pc::Adapter::Vga, 0x13, 0x3D4},  {pc::Adapter::Vga, 0x0C, 0x3D4}, {pc::Adapter::Vga, 8, 0x3D4},
-      {pc::Adapter::Vga, 0x6A, 0x3D4},  {pc::Adapter::Cga, 1, 0x3D4},
-      {pc::Adapter::Mda, 7, 0x3B4},     // the sync bit never moves
-      {pc::Adapter::VgaMono, 7, 0x3B4},
+      {pc::Adapter::Vga, 3, true},      {pc::Adapter::Vga, 0, true},     {pc::Adapter::Vga, 1, true},
+      {pc::Adapter::Vga, 2, true},      {pc::Adapter::Vga, 0x13, true},  {pc::Adapter::Cga, 1, true},
+      {pc::Adapter::Mcga, 0x13, true},
+      {pc::Adapter::Vga, 8, false},     {pc::Adapter::Vga, 0x0C, false}, {pc::Adapter::Vga, 0x6A, false},
+      // The monochrome controller without a moving sync bit is no Hercules
+      // card: text on an MDA or a VGA, and the 640 x 350 mode the BIOS runs there.
+      {pc::Adapter::Mda, 7, true},      {pc::Adapter::VgaMono, 7, true}, {pc::Adapter::Vga, 0x0F, true},
+      {pc::Adapter::EgaMono, 0x0F, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "adapter " << int(c.adapter) << " mode " << int(c.bios_mode));
@@ -610,8 +596,12 @@ TEST(NotPrintable, TextAndUnknownModesSendNothing) {
     cfg.adapter = c.adapter;
     for (auto& lpt : cfg.lpt) lpt = "/dev/null";
     pc::Reset(cfg);
+    if (c.by_bios) {
+      pc::Regs r;
+      r.ax = c.bios_mode;
+      pc::Int(0x10, r);
+    }
     pc::Poke(pc::kBdaSeg, 0x49, c.bios_mode);
-    pc::PokeW(pc::kBdaSeg, 0x63, c.crt_port);
     CountPrinterCalls();
     for (Style style : {Style::UprightPcl, Style::RotatedPcl, Style::UprightDots, Style::RotatedDots}) {
       int16_t lpt = 0x0101;
