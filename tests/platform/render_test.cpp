@@ -429,7 +429,9 @@ void Mouse(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, uint1
 // memory keeps the picture under it.
 TEST(Render, GraphicsPointerOverThePictureNotInMemory) {
   pc::Reset();
-  pc::VgaSetMode(Planar(0x12, 480), true);
+  pc::Regs mode;  // through the BIOS, so the mouse driver sees the mode in the data area
+  mode.ax = 0x0012;
+  pc::Int(0x10, mode);
   LoadDistinctColours();
   Gfx(0, 0x05);
   Gfx(1, 0x0F);

@@ -353,6 +353,7 @@ TEST(VgaPorts, AttributeFlipFlopAlternatesAndStatusReadResetsIt) {
     pc::Config cfg;
     cfg.adapter = adapter;
     pc::Reset(cfg);
+    const uint8_t reg2 = pc::VgaPaletteReg(2);  // as the BIOS mode set left it
     (void)pc::In(status);
     pc::Out(0x3C0, 0x01);
     pc::Out(0x3C0, 0x15);       // data for register 1
@@ -361,7 +362,7 @@ TEST(VgaPorts, AttributeFlipFlopAlternatesAndStatusReadResetsIt) {
     pc::Out(0x3C0, 0x03);
     pc::Out(0x3C0, 0x2A);
     EXPECT_EQ(pc::VgaPaletteReg(1), 0x15);
-    EXPECT_EQ(pc::VgaPaletteReg(2), 0x00);
+    EXPECT_EQ(pc::VgaPaletteReg(2), reg2);
     EXPECT_EQ(pc::VgaPaletteReg(3), 0x2A);
     pc::Out(0x3C0, 0x23);
     EXPECT_EQ(pc::In(0x3C0), 0x23);
@@ -393,12 +394,15 @@ TEST(VgaPorts, DacIndicesAutoIncrement) {
   const uint8_t expect[] = {1, 2, 3, 0x3F, 5, 6, 7, 8, 9};
   for (uint8_t v : expect) EXPECT_EQ(pc::In(0x3C9), v);
   // A colour is stored only when its three parts are in.
+  uint8_t r20, g20, b20;
+  pc::VgaDac(20, r20, g20, b20);  // as the BIOS mode set left it
   pc::Out(0x3C8, 20);
   pc::Out(0x3C9, 30);
   pc::Out(0x3C9, 31);
   pc::Out(0x3C8, 21);
   pc::VgaDac(20, r, g, b);
-  EXPECT_EQ(r, 0);
+  EXPECT_EQ(r, r20);
+  EXPECT_NE(r20, 30);
   EXPECT_EQ(pc::In(0x3C7), 0x00);
 }
 
