@@ -360,4 +360,107 @@ TEST(Ticks, ElapsedTicksAreCountedModuloADay) {
   for (const Case& c : cases) EXPECT_EQ(TicksElapsed(c.from, c.to), c.gone) << c.from << " " << c.to;
 }
 
+
+// ---------------------------------------------------------------------------
+// Display.
+// ---------------------------------------------------------------------------
+int g_video_calls = 0;
+void CountVideoCalls() {
+  g_video_calls = 0;
+  pc::FarPtr bios = pc::GetVector(0x10);
+  pc::SetVector(0x10, pc::NewHandler(
+                          [bios](pc::Regs& r) {
+                            ++g_video_calls;
+                            pc::CallFar(bios, r);
+                          },
+                          "counting video"));
+}
+
+pc::Config WithAdapter(pc::Adapter a, int ega_kb = 256) {
+  pc::Config c;
+  c.adapter = a;
+  c.ega_kb = ega_kb;
+  return c;
+}
+
+TEST(Display, MultMonitorNamesEveryAdapterProfile) {
+  struct Case {
+    pc::Adapter adapter;
+    int16_t bits;
+  } cases[] = {
+      {pc::Adapter::Vga, kMonVgaColour},
+      {pc::Adapter::VgaMono, kMonVgaMono},
+      {pc::Adapter::VgaMonoColour, kMonVgaMonoOnColour},
+      {pc::Adapter::Ega, kMonEgaColour},
+      {pc::Adapter::EgaMono, kMonEgaMono},
+      {pc::Adapter::EgaCgaMonitor, kMonEgaCgaMonitor},
+      {pc::Adapter::Cga, kMonCga},
+      {pc::Adapter::Hercules, kMonHercules},
+      {pc::Adapter::Mcga, kMonMcgaColour},
+      {pc::Adapter::McgaMono, kMonMcgaMono},
+      {pc::Adapter::Mda, 0},
+  };
+  for (const Case& c : cases) {
+    pc::Reset(WithAdapter(c.adapter));
+    EXPECT_EQ(MultMonitor(), c.bits) << int(c.adapter);
+  }
+}
+
+TEST(Display, MultMonitorKeepsAnAnswerButProbesAgainAfterZero) {
+  struct Case {
+    pc::Adapter adapter;
+    bool probes_again;
+  } cases[] = {{pc::Adapter::Vga, false}, {pc::Adapter::Ega, false}, {pc::Adapter::Mda, true}};
+  for (const Case& c : cases) {
+    pc::Reset(WithAdapter(c.adapter));
+    CountVideoCalls();
+    int16_t first = MultMonitor();
+    int after_first = g_video_calls;
+    EXPECT_GT(after_first, 0);
+    EXPECT_EQ(MultMonitor(), first);
+    EXPECT_EQ(g_video_calls > after_first, c.probes_again) << int(c.adapter);
+  }
+}
+
+TEST(Display, EgaMemorySizeCountsSixtyFourKilobyteSteps) {
+  struct Case {
+    pc::Adapter adapter;
+    int kb;
+    int16_t size;
+  } cases[] = {
+      {pc::Adapter::Ega, 64, 1},  {pc::Adapter::Ega, 128, 2}, {pc::Adapter::EgaMono, 256, 4},
+      {pc::Adapter::Vga, 256, 4}, {pc::Adapter::Cga, 256, 0}, {pc::Adapter::Hercules, 256, 0},
+  };
+  for (const Case& c : cases) {
+    pc::Reset(WithAdapter(c.adapter, c.kb));
+    EXPECT_EQ(EgaMemorySize(), c.size) << int(c.adapter) << " " << c.kb;
+  }
+}
+
+TEST(Display, VideoStateReportsModePageSizeAndRows) {
+  struct Case {
+    pc::Adapter adapter;
+    uint8_t mode;
+    int16_t page_size, rows, columns;
+  } cases[] = {
+      {pc::Adapter::Vga, 0x03, 4096, 25, 80},
+      {pc::Adapter::Vga, 0x12, int16_t(0xA000), 30, 80},
+      {pc::Adapter::Ega, 0x10, int16_t(0x8000), 25, 80},
+      {pc::Adapter::Cga, 0x01, 2048, 25, 40},
+  };
+  for (const Case& c : cases) {
+    pc::Reset(WithAdapter(c.adapter));
+    pc::Regs r;
+    r.ax = c.mode;
+    pc::Int(0x10, r);
+    int16_t mode = -1, page = -1, size = -1, rows = -1, cols = -1;
+    VideoState(mode, page, size, rows, cols);
+    EXPECT_EQ(mode, c.mode);
+    EXPECT_EQ(page, 0);
+    EXPECT_EQ(size, c.page_size) << int(c.mode);
+    EXPECT_EQ(rows, c.rows) << int(c.mode);
+    EXPECT_EQ(cols, c.columns) << int(c.mode);
+  }
+}
+
 }  // namespace
