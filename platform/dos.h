@@ -47,6 +47,13 @@ struct StayResident {
   uint16_t paragraphs;
 };
 
+// Runs when the program that registers it ends (not when it stays resident),
+// the last registered first: BASIC's exit hooks.
+void AtExit(std::function<void()> fn);
+
+// Paragraphs of the largest free memory block (FRE(-1) reports it in bytes).
+uint16_t LargestFreeBlock();
+
 // Runs a registered program as a child of the current process (the first
 // program of a run is a child of the machine's root process) and returns its
 // exit code, or -1 with *error set to a DOS error code when it cannot start.
