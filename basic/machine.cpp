@@ -3,7 +3,6 @@
 #include "machine.h"
 
 #include <cmath>
-#include <vector>
 
 #include "platform/dos.h"
 #include "platform/pc.h"
@@ -22,11 +21,6 @@ constexpr uint16_t kBdaTicks = 0x6C;
 uint32_t ReadTicks() { return pc::PeekD(pc::kBdaSeg, kBdaTicks); }
 
 void SpeakerOff() { pc::Out(kPortSystemB, uint8_t(pc::In(kPortSystemB) & ~kSpeakerBits)); }
-
-struct ExitHooks {
-  std::vector<std::function<void()>> hooks;
-};
-pc::ProgramLocal<ExitHooks> g_exit;
 
 }  // namespace
 
@@ -69,14 +63,10 @@ void Sound(double frequency, double duration) {
 
 float Timer() { return float(double(ReadTicks() % pc::kTicksPerDay) / pc::kTickHz); }
 
-void AtExit(std::function<void()> fn) { g_exit->hooks.push_back(std::move(fn)); }
+// DOS keeps each program's exit hooks and runs them when the exec that
+// started it sees the program end, whichever way it ended.
+void AtExit(std::function<void()> fn) { pc::dos::AtExit(std::move(fn)); }
 
-void End(int code) {
-  // Hooks may register hooks or end the program again: take the list first.
-  std::vector<std::function<void()>> hooks = std::move(g_exit->hooks);
-  g_exit->hooks.clear();
-  for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
-  throw pc::dos::ProgramExit{code};
-}
+void End(int code) { throw pc::dos::ProgramExit{code}; }
 
 }  // namespace basic

@@ -23,8 +23,9 @@ void Sound(double frequency, double duration);
 // TIMER: seconds since midnight.
 float Timer();
 
-// Registers fn to run when the program ends, by END, by a DOS exit call or by
-// returning from its entry; the last registered runs first.
+// Registers fn to run when the running program ends, by END, by a DOS exit
+// call or by returning from its entry (not when it stays resident); the last
+// registered runs first. Outside a program started by exec it is not kept.
 void AtExit(std::function<void()> fn);
 // END: the program's exit hooks run and the program ends with code.
 [[noreturn]] void End(int code = 0);

@@ -1,6 +1,8 @@
 // INKEY$, BEEP, SOUND, TIMER and END with its exit hooks.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -95,24 +97,39 @@ TEST(Timer, SecondsSinceMidnightFromTheTickCount) {
   }
 }
 
-TEST(End, RunsTheExitHooksLastFirstOnceAndEndsWithTheCode) {
+TEST(End, EndsTheProgramWithItsCodeAfterItsExitHooksRanLastFirst) {
   pc::Reset();
-  std::vector<int> ran;
-  basic::AtExit([&] { ran.push_back(1); });
-  basic::AtExit([&] { ran.push_back(2); });
-  int code = -1;
-  try {
-    basic::End(7);
-  } catch (const pc::dos::ProgramExit& e) {
-    code = e.code;
-  }
-  EXPECT_EQ(code, 7);
-  EXPECT_EQ(ran, (std::vector<int>{2, 1}));
-  try {
-    basic::End(0);
-  } catch (const pc::dos::ProgramExit&) {
-  }
-  EXPECT_EQ(ran.size(), 2u);
+  static std::vector<int> ran;
+  ran.clear();
+  struct Case {
+    const char* name;
+    std::function<int(const std::string&)> entry;
+    int code;
+  } cases[] = {
+      {"ENDS", [](const std::string&) -> int {
+         basic::AtExit([] { ran.push_back(1); });
+         basic::AtExit([] { ran.push_back(2); });
+         basic::End(7);
+       }, 7},
+      {"RETURNS", [](const std::string&) {
+         basic::AtExit([] { ran.push_back(3); });
+         return 4;
+       }, 4},
+      {"EXITS", [](const std::string&) {
+         basic::AtExit([] { ran.push_back(5); });
+         pc::Regs r;
+         r.ax = 0x4C09;
+         pc::Int(0x21, r);
+         return 0;
+       }, 9},
+  };
+  for (const Case& c : cases) pc::dos::RegisterProgram(c.name, c.entry);
+  for (const Case& c : cases) EXPECT_EQ(pc::dos::Exec(c.name, ""), c.code) << c.name;
+  EXPECT_EQ(ran, (std::vector<int>{2, 1, 3, 5}));
+  // Outside a program nothing is kept, and END still unwinds.
+  basic::AtExit([] { ran.push_back(99); });
+  EXPECT_THROW(basic::End(1), pc::dos::ProgramExit);
+  EXPECT_EQ(ran.size(), 4u);
 }
 
 }  // namespace

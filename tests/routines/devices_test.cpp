@@ -131,6 +131,22 @@ TEST_F(Mouse, ShowAndHideFollowTheDriversCounter) {
   EXPECT_FALSE(pc::MousePointer().visible);
 }
 
+TEST_F(Mouse, APointerMaskShorterThan64BytesChangesNothing) {
+  pc::PointerView before = pc::MousePointer();
+  std::string mask(64, '\0');
+  for (int i = 0; i < 64; ++i) mask[size_t(i)] = char(i * 3 + 1);
+  MousePointerShape(2, 3, mask.substr(0, 63));
+  pc::PointerView same = pc::MousePointer();
+  EXPECT_EQ(std::vector<uint16_t>(same.screen_mask, same.screen_mask + 16),
+            std::vector<uint16_t>(before.screen_mask, before.screen_mask + 16));
+  MousePointerShape(2, 3, mask);
+  pc::PointerView now = pc::MousePointer();
+  EXPECT_EQ(now.hot_x, 2);
+  EXPECT_EQ(now.hot_y, 3);
+  EXPECT_EQ(now.screen_mask[0], uint16_t(1 | 4 << 8));
+  EXPECT_EQ(now.cursor_mask[15], uint16_t(uint8_t(62 * 3 + 1) | uint8_t(63 * 3 + 1) << 8));
+}
+
 // ---------------------------------------------------------------------------
 // Keyboard.
 // ---------------------------------------------------------------------------
@@ -301,14 +317,24 @@ TEST(KeyDown, DeInstallLeavesAVectorSomeoneElseTookAndCanBeInstalledAgain) {
 TEST(KeyDown, TheHookTakesItselfOutWhenTheProgramEnds) {
   pc::Reset();
   pc::FarPtr bios = pc::GetVector(0x09);
-  InstallKeyDown();
-  EXPECT_NE(pc::GetVector(0x09), bios);
-  try {
-    basic::End(3);
-  } catch (const pc::dos::ProgramExit& e) {
-    EXPECT_EQ(e.code, 3);
+  static pc::FarPtr during;
+  pc::dos::RegisterProgram("HOOKED", [](const std::string& tail) {
+    InstallKeyDown();
+    InstallKeyDown();
+    during = pc::GetVector(0x09);
+    if (tail == "END") basic::End(2);
+    return 0;
+  });
+  for (const char* how : {"", "END"}) {
+    during = {};
+    pc::dos::Exec("HOOKED", how);
+    EXPECT_NE(during, bios) << how;
+    EXPECT_EQ(pc::GetVector(0x09), bios) << how;
+    Event(kA, true);
+    Event(kA, false);
+    EXPECT_EQ(basic::Inkey(), "a");
+    EXPECT_EQ(basic::Inkey(), "");
   }
-  EXPECT_EQ(pc::GetVector(0x09), bios);
 }
 
 // ---------------------------------------------------------------------------
