@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "egadraw.h"
 #include "platform/pc.h"
@@ -158,27 +159,54 @@ std::array<uint8_t, kPcxHeaderBytes> BuildHeader(int width, int height, int byte
   return h;
 }
 
-// Encoded bytes on their way to DOS in 512-byte blocks.
+// One plane line in run-length code; out has room for 2 * n bytes.
+size_t EncodeLine(const uint8_t* in, size_t n, uint8_t* out) {
+  uint8_t* o = out;
+  for (size_t i = 0; i < n;) {
+    uint8_t b = in[i];
+    size_t run = 1;
+    while (i + run < n && run < 63 && in[i + run] == b) ++run;
+    if (run > 1 || b >= 0xC0) *o++ = uint8_t(0xC0 + run);
+    *o++ = b;
+    i += run;
+  }
+  return size_t(o - out);
+}
+
+// The transfer buffer is plain memory of our own block: DOS reads and writes
+// it, we fill and empty it as a whole.
+inline uint8_t* BufferBytes(uint16_t off) { return pc::RawArena() + pc::Linear(g_pcx->seg, off); }
+
+// Encoded bytes on their way to DOS in 512-byte blocks: a row of four plane
+// lines (at most 640 bytes of code) is added behind what is pending.
 struct Output {
   uint16_t handle = 0;
   bool ok = true;
-  std::vector<uint8_t> pending;
+  size_t used = 0;
+  std::array<uint8_t, kBlock + 8 * kRowBytes + 8> pending;
 };
 
 void Send(Output& o, const uint8_t* p, int n) {
   if (!o.ok) return;
-  pc::WriteBlock(g_pcx->seg, kBuf, std::span<const uint8_t>(p, size_t(n)));
+  std::memcpy(BufferBytes(kBuf), p, size_t(n));
   if (DosTransfer(0x40, o.handle, kBuf, n) != n) o.ok = false;
 }
 
-void Emit(Output& o, std::span<const uint8_t> bytes) {
-  o.pending.insert(o.pending.end(), bytes.begin(), bytes.end());
+// Sends the whole blocks that are pending; the rest moves to the front.
+void Drain(Output& o) {
   size_t done = 0;
-  while (o.pending.size() - done >= size_t(kBlock)) {
+  while (o.used - done >= size_t(kBlock)) {
     Send(o, o.pending.data() + done, kBlock);
     done += kBlock;
   }
-  o.pending.erase(o.pending.begin(), o.pending.begin() + long(done));
+  if (done) {
+    std::memmove(o.pending.data(), o.pending.data() + done, o.used - done);
+    o.used -= done;
+  }
+}
+
+void EmitLine(Output& o, const uint8_t* line, size_t n) {
+  o.used += EncodeLine(line, n, o.pending.data() + o.used);
 }
 
 // The directory part of a DOS name, with its drive: what lies up to the last
@@ -209,10 +237,10 @@ int16_t WritePcx(const std::string& Name, const std::array<uint8_t, kPcxHeaderBy
   if (!Dos(r)) return -1;
   Output o;
   o.handle = r.ax;
-  o.pending.reserve(2 * kBlock);
-  Emit(o, header);
+  std::memcpy(o.pending.data(), header.data(), header.size());
+  o.used = header.size();
   if (o.ok) body(o);
-  if (o.ok && !o.pending.empty()) Send(o, o.pending.data(), int(o.pending.size()));
+  if (o.ok && o.used) Send(o, o.pending.data(), int(o.used));
   bool closed = DosClose(o.handle);
   if (o.ok && closed && DosDelete(kName, true)) {
     pc::Regs n;
@@ -242,11 +270,11 @@ bool ReadPcxChunk(PcxState& s, bool shift) {
   int want = shift ? kBlock : kBufBytes;
   if (shift) {
     s.buf[0] = s.buf[kBlock];
-    pc::Poke(s.seg, kBuf, s.buf[0]);
+    *BufferBytes(kBuf) = s.buf[0];
   }
   int got = DosTransfer(0x3F, s.handle, uint16_t(kBuf + at), want);
   if (got < 0) return false;
-  pc::ReadBlock(s.seg, uint16_t(kBuf + at), std::span<uint8_t>(s.buf.data() + at, size_t(got)));
+  std::memcpy(s.buf.data() + at, BufferBytes(uint16_t(kBuf + at)), size_t(got));
   s.avail = at + got;
   s.pos = 0;
   return s.avail > 0;
@@ -276,15 +304,9 @@ bool PlanarGeometryOk(const PcxState& s) {
 }  // namespace
 
 void EncodePcxLine(std::span<const uint8_t> line, std::vector<uint8_t>& out) {
-  size_t n = line.size();
-  for (size_t i = 0; i < n;) {
-    uint8_t b = line[i];
-    size_t run = 1;
-    while (i + run < n && run < 63 && line[i + run] == b) ++run;
-    if (run > 1 || b >= 0xC0) out.push_back(uint8_t(0xC0 + run));
-    out.push_back(b);
-    i += run;
-  }
+  size_t at = out.size();
+  out.resize(at + 2 * line.size());
+  out.resize(at + EncodeLine(line.data(), line.size(), out.data() + at));
 }
 
 int16_t SavePcxScreen(const std::string& Name) {
@@ -293,15 +315,12 @@ int16_t SavePcxScreen(const std::string& Name) {
   uint16_t seg = GfxState->ActiveSeg;
   return WritePcx(Name, header, [&](Output& o) {
     std::array<uint8_t, kRowBytes> line;
-    std::vector<uint8_t> code;
-    code.reserve(4 * 2 * kRowBytes);
     for (int y = 0; y < height && o.ok; ++y) {
-      code.clear();
       for (int p = 0; p < 4; ++p) {
         ReadPlaneLine(seg, uint16_t(y * kRowBytes), p, line);
-        EncodePcxLine(line, code);
+        EmitLine(o, line.data(), line.size());
       }
-      Emit(o, code);
+      Drain(o);
     }
   });
 }
@@ -315,18 +334,16 @@ int16_t SavePcxArea(const std::string& Name, int16_t X1, int16_t Y1, int16_t X2,
   int shift = X1 & 7;
   return WritePcx(Name, header, [&](Output& o) {
     std::array<uint8_t, kRowBytes + 1> raw{}, line{};
-    std::vector<uint8_t> code;
     for (int y = Y1; y < Y2 && o.ok; ++y) {
-      code.clear();
       uint16_t off = uint16_t(y * kRowBytes + (X1 >> 3));
       for (int p = 0; p < 4; ++p) {
         ReadPlaneLine(seg, off, p, std::span<uint8_t>(raw).first(size_t(bpl + 1)));
         for (int i = 0; i < bpl; ++i)
           line[size_t(i)] = shift ? uint8_t((raw[size_t(i)] << shift) | (raw[size_t(i + 1)] >> (8 - shift)))
                                   : raw[size_t(i)];
-        EncodePcxLine(std::span<const uint8_t>(line).first(size_t(bpl)), code);
+        EmitLine(o, line.data(), size_t(bpl));
       }
-      Emit(o, code);
+      Drain(o);
     }
   });
 }
