@@ -266,7 +266,11 @@ bool MainLoopTurn() {
     routines::WaitMouseRelease();
     L.KeyStr.clear();
     L.MenuAction = 0;
-    if (alt) {
+    if (by_key >= 0) {
+      // The canvas input has already taken the Alt+letter: its title opens
+      // without waiting for another key on the bar.
+      L.Column = by_key;
+    } else if (alt) {
       L.MenuAction = -1;
       int16_t col = MenuBarKeysG(g_menu, g_stat);
       if (col == 27) {
@@ -275,8 +279,6 @@ bool MainLoopTurn() {
       } else {
         L.Column = col;
       }
-    } else if (by_key >= 0) {
-      L.Column = by_key;
     }
     if (!L.Preset) {
       ApplyEnableRules();
