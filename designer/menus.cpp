@@ -148,7 +148,9 @@ void SetRow(const MenuText& menu, const MenuStatus& stat, int col, int16_t row) 
   m.drawn_row = row;
 }
 
-int16_t BoxBytes() { return int16_t(m.W + 7); }
+// The saved rectangle starts a byte left of the box and ends at the screen's
+// right edge at the latest.
+int16_t BoxBytes() { return int16_t(std::min(m.W + 7, 82 - m.T)); }
 int16_t BoxRows() { return int16_t((m.N + 1) * Cell()); }
 
 void CloseBox(const MenuText& menu, const MenuStatus& stat) {
@@ -173,6 +175,9 @@ void OpenColumn(const MenuText& menu, const MenuStatus& stat, int16_t& column, i
   if (m.N == 0) return;
   m.T = TitleColumn(menu, stat, column) - 1;
   if (m.W + m.T + 2 > 80) m.T = 78 - m.W;
+  // The box reaches three columns past its widest item: that edge must stay
+  // on the screen too, or the box would run into the next pixel row.
+  if (m.T + m.W + 3 > 80) m.T = 77 - m.W;
   m.T = std::max(m.T, 2);
   row = int16_t(std::clamp<int>(row, 1, m.N));
   int16_t c = Cell();
@@ -214,50 +219,62 @@ int TitleAt(const MenuText& menu, const MenuStatus& stat, int col) {
 }
 
 // One pass over the mouse and the keyboard; kChose, kCancel or 0.
+// The text row and column of a pixel position, as the menus count them.
+void CellOf(int16_t x, int16_t y, int& row, int& col) {
+  row = y <= 0 ? 1 : (y - 1) / Cell() + 1;
+  col = x / 8 + 1;
+}
+bool InBox(int row, int col) {
+  return m.box_open && row >= 2 && row <= m.N + 1 && col >= m.T && col <= m.T + m.W + 3;
+}
+
+// The left button over a cell: an item becomes the highlighted row (a
+// separator cancels the pending click), a title on the bar opens.
+void PointAt(const MenuText& menu, const MenuStatus& stat, int cr, int cc, int16_t& column, int16_t& row) {
+  if (InBox(cr, cc)) {
+    if (IsSeparator(menu, column, cr - 1)) {
+      m.pending = false;
+    } else {
+      row = int16_t(cr - 1);
+      SetRow(menu, stat, column, row);
+    }
+  } else if (cr == 1) {
+    int k = TitleAt(menu, stat, cc);
+    if (k >= 0 && k != column) {
+      column = int16_t(k);
+      OpenColumn(menu, stat, column, row);
+    }
+  }
+  m.cell_row = cr;
+  m.cell_col = cc;
+}
+
+// One pass over the mouse and the keyboard; kChose, kCancel or 0. The press
+// counters are read as well as the buttons, so a click that went down and up
+// between two passes still counts.
 int HandleEvent(const MenuText& menu, const MenuStatus& stat, int16_t& column, int16_t& row) {
   if (MousePresent()) {
-    int16_t status = 0, count = 0, x = 0, y = 0;
-    routines::MouseButtonPresses(1, status, count, x, y);
-    if (count == 0) {
-      int16_t b = 0;
-      routines::MouseState(x, y, b);
-      status = b;
-    }
-    int16_t c = Cell();
-    int cr = y <= 0 ? 1 : (y - 1) / c + 1, cc = x / 8 + 1;
-    bool in_box = m.box_open && cr >= 2 && cr <= m.N + 1 && cc >= m.T && cc <= m.T + m.W + 3;
-    if (status & 2) {
+    int16_t status = 0, count = 0, px = 0, py = 0, rstatus = 0, rcount = 0, rx = 0, ry = 0;
+    routines::MouseButtonPresses(1, status, count, px, py);
+    routines::MouseButtonPresses(2, rstatus, rcount, rx, ry);
+    int16_t x = 0, y = 0, b = 0;
+    routines::MouseState(x, y, b);
+    if ((b & 6) || rcount > 0) {
       routines::WaitMouseRelease();
       return kCancel;
     }
-    if (status & 1) {
-      if (count > 0 || cr != m.cell_row || cc != m.cell_col) {
-        if (count > 0) m.pending = true;
-        if (in_box) {
-          if (IsSeparator(menu, column, cr - 1)) {
-            m.pending = false;
-          } else {
-            row = int16_t(cr - 1);
-            SetRow(menu, stat, column, row);
-          }
-        } else if (cr == 1) {
-          int k = TitleAt(menu, stat, cc);
-          if (k >= 0 && k != column) {
-            column = int16_t(k);
-            OpenColumn(menu, stat, column, row);
-          }
-        }
-        m.cell_row = cr;
-        m.cell_col = cc;
-      }
+    int cr, cc;
+    if (count > 0) {
+      m.pending = true;
+      CellOf(px, py, cr, cc);
+      PointAt(menu, stat, cr, cc, column, row);
+    }
+    CellOf(x, y, cr, cc);
+    if (b & 1) {
+      if (cr != m.cell_row || cc != m.cell_col) PointAt(menu, stat, cr, cc, column, row);
     } else if (m.pending) {
       m.pending = false;
-      int16_t b = 0;
-      routines::MouseState(x, y, b);
-      cr = y <= 0 ? 1 : (y - 1) / c + 1;
-      cc = x / 8 + 1;
-      in_box = m.box_open && cr >= 2 && cr <= m.N + 1 && cc >= m.T && cc <= m.T + m.W + 3;
-      if (in_box && !IsSeparator(menu, column, cr - 1)) {
+      if (InBox(cr, cc) && !IsSeparator(menu, column, cr - 1)) {
         row = int16_t(cr - 1);
         SetRow(menu, stat, column, row);
         if (!Disabled(stat[size_t(row)][size_t(column)])) return kChose;
@@ -425,7 +442,22 @@ void SetMenuStatG(int16_t& Stat, int16_t& Value) {
   Stat = int16_t((uint16_t(Stat) >> 8) * 256 + std::abs(int(Value)) % 256);
 }
 
+namespace {
+
+// Presses counted before the menu opened belong to what happened before.
+void DropOldPresses(int16_t& left_status) {
+  int16_t count, x, y, right;
+  left_status = 0;
+  if (!MousePresent()) return;
+  routines::MouseButtonPresses(2, right, count, x, y);
+  routines::MouseButtonPresses(1, left_status, count, x, y);
+}
+
+}  // namespace
+
 int16_t MenuBarKeysG(MenuText& Menu, MenuStatus& MenuStat) {
+  int16_t held;
+  DropOldPresses(held);
   BarStrip(0);
   DrawMenuBarG(Menu, MenuStat, -1);
   int cur = 0;
@@ -437,12 +469,19 @@ int16_t MenuBarKeysG(MenuText& Menu, MenuStatus& MenuStat) {
   for (;;) {
     int16_t key = 0;
     if (MousePresent()) {
-      int16_t x, y, b;
+      int16_t status, count, px, py, rstatus, rcount, rx, ry, x, y, b;
+      routines::MouseButtonPresses(1, status, count, px, py);
+      routines::MouseButtonPresses(2, rstatus, rcount, rx, ry);
       routines::MouseState(x, y, b);
-      if (b & 6) {
+      if (count > 0) {
+        x = px;
+        y = py;
+      }
+      if ((b & 6) || rcount > 0) {
         routines::WaitMouseRelease();
         key = 27;
-      } else if (b & 1) {
+      } else if ((b & 1) || count > 0 || (held & 1)) {
+        held = 0;
         int col = x / 8 + 1;
         if (y < Cell() && col >= 1 && col <= 45) return int16_t(col <= 8 ? 0 : col <= 14 ? 1 : col <= 20 ? 2 : col <= 30 ? 3 : 4);
         routines::WaitMouseRelease();
@@ -489,8 +528,8 @@ void PullDownG(MenuText& Menu, MenuStatus& MenuStat, int16_t& Column, int16_t& R
     m.box_open = false;
     m.title_lit = false;
     m.drawn_row = -1;
-    int16_t status = 0, count = 0, x = 0, y = 0;
-    if (MousePresent()) routines::MouseButtonPresses(1, status, count, x, y);
+    int16_t status = 0;
+    DropOldPresses(status);
     m.pending = (status & 1) != 0;
     m.cell_row = m.cell_col = -1;
     OpenColumn(Menu, MenuStat, Column, Row);

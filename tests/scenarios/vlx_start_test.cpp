@@ -36,7 +36,7 @@ const std::string kRootPaths = "C:\\\r\nC:\\\r\nC:\\\r\n";
 const char* kExit = "down Alt\npress F\nup Alt\npress X\n";
 
 // Moves that change nothing give the program polls to draw before a shot.
-std::string Settle(int n = 3) {
+std::string Settle(int n = 5) {
   std::string s;
   for (int i = 0; i < n; ++i) s += "move 300 " + std::to_string(300 + i) + "\n";
   return s;
