@@ -25,6 +25,15 @@ class Screen : public Planar {
  protected:
   void SetUp() override {
     Planar::SetUp();
+    FillSettings();
+  }
+  // A fresh machine for the next case of a table.
+  void Fresh() {
+    pc::Reset();
+    BiosMode(0x12);
+    FillSettings();
+  }
+  static void FillSettings() {
     auto& s = formrt::Settings();
     s[formrt::slot::kScreenWidth] = 640;
     s[formrt::slot::kScreenHeight] = 480;

@@ -41,8 +41,7 @@ TEST_F(Gfx, LineStylesAlongHorizontalAndVerticalLines) {
       {0xFC7F, 100, 2, 150, 2}, {0x8888, 20, 10, 20, 60}, {0x93FC, 30, 10, 30, 50},
   };
   for (const Case& c : cases) {
-    pc::Reset();
-    BiosMode(0x12);
+    Fresh();
     StyledLine(int16_t(c.x1), int16_t(c.y1), int16_t(c.x2), int16_t(c.y2), 12, int16_t(c.style));
     PixelSet want;
     if (c.y1 == c.y2) {
@@ -67,8 +66,7 @@ TEST_F(Gfx, StylePhaseRestartsPerCallAndRunsOnAroundABox) {
   StyledLine(10, 12, 20, 12, 9, int16_t(0x8000));
   EXPECT_EQ(Lit(0, 0, 40, 13), (PixelSet{{10, 10}, {10, 12}}));
 
-  pc::Reset();
-  BiosMode(0x12);
+  Fresh();
   // Top has 11 pixels (0-10), bottom 11-21, left 22-27, right 28-33: the set
   // bits 0, 16 and 32 land on the top's first pixel, the bottom's sixth and
   // the right side's fifth.
@@ -144,8 +142,7 @@ TEST_F(Gfx, EllipseRadiiFollowTheAspect) {
       {std::nullopt, 1000, 30, 30}, {std::nullopt, 729, 30, 22},   // 21.87 rounds to 22
   };
   for (const Case& c : cases) {
-    pc::Reset();
-    BiosMode(0x12);
+    Fresh();
     Settings()[slot::kAspect] = c.slot;
     CircleArc(100, 100, 30, 14, std::nullopt, std::nullopt, c.aspect);
     PixelSet lit = Lit(0, 0, 200, 200);
@@ -170,8 +167,7 @@ TEST_F(Gfx, ArcsRunCounterClockwiseFromStartToEnd) {
       {kPi, 2 * kPi, [](int, int dy) { return dy >= 0; }},
   };
   for (const Case& c : cases) {
-    pc::Reset();
-    BiosMode(0x12);
+    Fresh();
     CircleArc(200, 200, 40, 9, c.start, c.end, 1.0);
     PixelSet lit = Lit(150, 150, 250, 250);
     ASSERT_FALSE(lit.empty());
@@ -340,8 +336,7 @@ TEST_F(Gfx, PutImageActionsCombineWithTheScreen) {
       {ImageAction::kXor, [](int s, int i) { return s ^ i; }},
   };
   for (const Case& c : cases) {
-    pc::Reset();
-    BiosMode(0x12);
+    Fresh();
     Scribble(kScreenBytes, 7);
     Planes before = Snapshot();
     ASSERT_TRUE(PutImage(101, 50, img, c.action));
