@@ -48,7 +48,8 @@ Geometry ScreenGeometry() {
 inline uint16_t ActiveSeg() { return routines::GfxState->ActiveSeg; }
 
 // Plots clipped single pixels in one colour with write mode 2; the
-// controller is set up once for a whole statement.
+// controller is set up once for a whole statement, all planes enabled
+// whatever a caller that wrote planes directly left behind.
 struct PixelPen {
   Geometry g;
   uint16_t seg;
@@ -57,6 +58,7 @@ struct PixelPen {
 
   explicit PixelPen(int c) : g(ScreenGeometry()), seg(ActiveSeg()), rowBytes(g.width / 8),
                              color(uint8_t(c & 0x0F)) {
+    SeqReg(routines::kSeqMapMask, 0x0F);
     GfxReg(routines::kGfxEnableSetReset, 0);
     GfxReg(routines::kGfxDataRotate, 0);
     GfxReg(routines::kGfxMode, 2);
@@ -131,6 +133,7 @@ void FilledBox(int x1, int y1, int x2, int y2, int color) {
   x2 = std::min(x2, g.width - 1);
   y2 = std::min(y2, g.height - 1);
   if (x1 > x2 || y1 > y2) return;
+  SeqReg(routines::kSeqMapMask, 0x0F);
   routines::FillRectG(int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2), int16_t(color & 0x0F));
 }
 
@@ -352,6 +355,7 @@ void AreaFill(int16_t X, int16_t Y, int16_t Fill, int16_t Border) {
   Geometry g = ScreenGeometry();
   if (X < 0 || Y < 0 || X >= g.width || Y >= g.height) return;
   std::vector<uint8_t> mask = FillRegion(X, Y, Border, g);
+  SeqReg(routines::kSeqMapMask, 0x0F);
   GfxReg(routines::kGfxDataRotate, 0);
   GfxReg(routines::kGfxSetReset, uint8_t(Fill & 0x0F));
   GfxReg(routines::kGfxEnableSetReset, 0x0F);

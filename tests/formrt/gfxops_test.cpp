@@ -109,6 +109,7 @@ TEST_F(Gfx, LinesAndBoxesClipToTheScreen) {
 }
 
 TEST_F(Gfx, LineContinuesFromTheGraphicsCursor) {
+  SeqWrite(2, 0x08);   // a caller left one plane enabled: the colour still lands whole
   PSet(30, 40, 2);
   EXPECT_EQ(Pixel(30, 40), 2);
   StyledLineTo(34, 40, 2);
@@ -196,6 +197,7 @@ TEST_F(Gfx, FillStopsAtTheBorderAndCoversOtherColours) {
   routines::DrawBox(20, 20, 60, 50, 4);
   SetPixel(30, 30, 9);   // inside, not the border colour: filled over
   SetPixel(5, 5, 2);
+  SeqWrite(2, 0x01);
   AreaFill(40, 35, 2, 4);
   for (int y = 0; y < 70; ++y)
     for (int x = 0; x < 80; ++x) {
