@@ -193,6 +193,11 @@ struct Axis {
   }
 };
 
+// The thumb's travel; a bar too short for any keeps it at the low end.
+int16_t KeptInBar(int64_t thumb, const Axis& ax) {
+  return Clamp16(std::max<int64_t>(std::min<int64_t>(thumb, ax.a2 - 33), ax.a1 + kArrow));
+}
+
 // Takes the paging highlight off whichever trough part has it.
 void ClearHighlights(Controller& s, const Axis& ax, int thumb) {
   int trough = Colours().Trough;
@@ -216,7 +221,7 @@ void RunBar(Controller& s, const Axis& ax, int16_t& Button, int along, int acros
   int low_key = ax.vertical ? kKeyUp : kKeyLeft, high_key = ax.vertical ? kKeyDown : kKeyRight;
 
   if (Init) {
-    Bar.Thumb = Clamp16(ThumbFor(Bar, ax.a1));
+    Bar.Thumb = KeptInBar(ThumbFor(Bar, ax.a1), ax);
     ClearHighlights(s, ax, Bar.Thumb);
     ax.ThumbFace(Bar.Thumb, col.Face);
     return;
@@ -331,10 +336,7 @@ void RunBar(Controller& s, const Axis& ax, int16_t& Button, int along, int acros
   if (Bar.Value > Bar.Max) Bar.Value = basic::CLng(Bar.Max);
   if (Bar.Value < Bar.Min) Bar.Value = basic::CLng(Bar.Min);
 
-  int64_t thumb = s.dragging ? Bar.Thumb : ThumbFor(Bar, ax.a1);
-  // A bar too short for any travel keeps its thumb at the low end.
-  thumb = std::max<int64_t>(std::min<int64_t>(thumb, ax.a2 - 33), ax.a1 + kArrow);
-  Bar.Thumb = Clamp16(thumb);
+  Bar.Thumb = KeptInBar(s.dragging ? Bar.Thumb : ThumbFor(Bar, ax.a1), ax);
 
   if (!s.dragging) {
     if (s.paging_above && Bar.Thumb + kThumbSpan < ax.a2 - 17)
