@@ -77,6 +77,16 @@ int ScreenHeight() {
 }
 bool OnScreen(int x, int y) { return x >= 0 && y >= 0 && x < ScreenWidth() && y < ScreenHeight(); }
 
+// The tick count has gone past mark. The count starts again from 0 at
+// midnight, so the difference is taken around the day.
+bool TicksPassed(int32_t now, int32_t mark) {
+  constexpr int64_t kDay = 0x1800B0;
+  int64_t d = (int64_t(now) - mark) % kDay;
+  if (d > kDay / 2) d -= kDay;
+  if (d < -kDay / 2) d += kDay;
+  return d > 0;
+}
+
 int16_t Clamp16(int64_t v) {
   return int16_t(std::clamp<int64_t>(v, std::numeric_limits<int16_t>::min(),
                                      std::numeric_limits<int16_t>::max()));
@@ -110,8 +120,10 @@ void StyledStraightLine(int x1, int y1, int x2, int y2, int colour, uint16_t sty
 // and are not written.
 void GrabImage(int x1, int y1, int x2, int y2) {
   std::vector<uint8_t>& img = g_module->image;
-  int w = std::max(x2 - x1 + 1, 0), h = std::max(y2 - y1 + 1, 0);
-  int32_t size = GArraySize(Clamp16(x1), Clamp16(y1), Clamp16(x2), Clamp16(y2));
+  // Nothing on a screen is larger; a wild rectangle must not ask for gigabytes.
+  constexpr int kMaxSide = 2048;
+  int w = std::clamp(x2 - x1 + 1, 0, kMaxSide), h = std::clamp(y2 - y1 + 1, 0, kMaxSide);
+  int32_t size = GArraySize(Clamp16(x1), Clamp16(y1), Clamp16(x1 + w - 1), Clamp16(y1 + h - 1));
   size_t need = 4 + size_t(h) * 4 * size_t((w + 7) / 8);
   img.assign(std::max<size_t>(size_t(std::max<int32_t>(size, 4)), need), 0);
   img[0] = uint8_t(w), img[1] = uint8_t(w >> 8), img[2] = uint8_t(h), img[3] = uint8_t(h >> 8);
@@ -276,7 +288,7 @@ void RunBar(Controller& s, const Axis& ax, int16_t& Button, int along, int acros
           s.next_step = ticks + kRepeatDelay;
           step();
           s.repeat = 1;
-        } else if (ticks > s.next_step) {
+        } else if (TicksPassed(ticks, s.next_step)) {
           step();
           s.next_step = ticks;
         }
@@ -310,7 +322,7 @@ void RunBar(Controller& s, const Axis& ax, int16_t& Button, int along, int acros
       Bar.Value = AddValue(Bar.Value, sign * int64_t(Bar.SmallChange));
       s.next_step = ticks + kRepeatDelay;
       s.repeat = 2;
-    } else if (ticks > s.next_step) {
+    } else if (TicksPassed(ticks, s.next_step)) {
       Bar.Value = AddValue(Bar.Value, sign * int64_t(Bar.SmallChange));
       s.next_step = ticks;
     }
@@ -348,7 +360,7 @@ void RunBar(Controller& s, const Axis& ax, int16_t& Button, int along, int acros
     s.blink_due = true;
     ax.MoveThumb(Bar.Thumb, old_thumb);
   }
-  if (Bar.Focus && Button == 0 && !touched && (s.blink_due || ticks > s.last_blink + kBlinkTicks)) {
+  if (Bar.Focus && Button == 0 && !touched && (s.blink_due || TicksPassed(ticks, s.last_blink + kBlinkTicks))) {
     s.blink_due = false;
     s.last_blink = ticks;
     s.blink_on = !s.blink_on;

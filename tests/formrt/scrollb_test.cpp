@@ -386,6 +386,31 @@ TEST_F(Bars, HeldArrowRepeatsAtTThenTPlusFourThenEveryTick) {
   }
 }
 
+// The tick count starts again from 0 at midnight; a held arrow keeps its pace.
+TEST_F(Bars, HeldArrowKeepsRepeatingAcrossMidnight) {
+  ScrollBarInfo b = MakeH(20);
+  pc::Regs r;
+  r.ah = 0x01;   // set the tick count two ticks before the day ends
+  r.cx = uint16_t((pc::kTicksPerDay - 2) >> 16);
+  r.dx = uint16_t(pc::kTicksPerDay - 2);
+  pc::Int(0x1A, r);
+  Mouse(390, 108, true);
+  std::vector<int> steps;
+  int32_t last = b.Value;
+  for (int tick = 0; tick <= 7; ++tick) {
+    Poll(b);
+    if (b.Value != last) {
+      steps.push_back(tick);
+      last = b.Value;
+    }
+    pc::AdvanceTicks(1);
+  }
+  EXPECT_LT(pc::BiosTickCount(), 10u);   // the day did end
+  EXPECT_EQ(steps, (std::vector<int>{0, 4, 5, 6, 7}));
+  Mouse(390, 108, false);
+  Poll(b);
+}
+
 TEST_F(Bars, PagingStepsTowardThePointerAndStopsAtItsValue) {
   ScrollBarInfo b = MakeH(0);
   // x 300: target (300 - 100 - 24) * 0.4 = 70.4, so 70.
