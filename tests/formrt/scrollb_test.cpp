@@ -91,8 +91,13 @@ class Bars : public ::testing::Test {
     GetScrollColors(b, vertical);
     vertical_ = vertical;
     if (value != 0) {
+      // Place the thumb and draw it there, as the field display does.
       b.Value = value;
       Poll(b, "", 1);
+      if (vertical)
+        MoveThumbV(b.X1, b.Thumb, b.X2, int16_t(b.Y1 + 16));
+      else
+        MoveThumbH(b.Thumb, b.Y1, int16_t(b.X1 + 16), b.Y2);
     }
     return b;
   }
@@ -213,15 +218,17 @@ TEST_F(Bars, DrawnBarReadsBackItsColoursAndTheHighlightRule) {
   } cases[] = {{12, 12}, {1, 1}, {15, 15}, {16, kTrough}, {200, kTrough}, {0, kDark}, {-4, kDark}};
   for (bool vertical : {false, true}) {
     for (const Case& c : cases) {
+      ScrollBarInfo b = vertical ? MakeV(60) : MakeH(60);
+      // Forget what the painter set: the colours must come from the screen.
+      ScrollColors() = ScrollColours{};
       Settings()[slot::kTroughPaging] = c.setting;
-      ScrollBarInfo b = vertical ? MakeV() : MakeH();
+      GetScrollColors(b, vertical);
       const ScrollColours& col = ScrollColors();
       EXPECT_EQ(col.Light, kLight);
       EXPECT_EQ(col.Face, kFace);
       EXPECT_EQ(col.Dark, kDark);
       EXPECT_EQ(col.Trough, kTrough);
       EXPECT_EQ(col.Highlight, c.want) << "slot " << c.setting << (vertical ? " vertical" : "");
-      (void)b;
     }
   }
 }
@@ -413,7 +420,8 @@ TEST_F(Bars, HeldArrowKeepsRepeatingAcrossMidnight) {
 
 TEST_F(Bars, PagingStepsTowardThePointerAndStopsAtItsValue) {
   ScrollBarInfo b = MakeH(0);
-  // x 300: target (300 - 100 - 24) * 0.4 = 70.4, so 70.
+  b.LargeChange = 25;
+  // x 300: target (300 - 100 - 24) * 0.4 = 70.4, so 70; the last page is cut there.
   Mouse(300, 108, true);
   std::vector<int32_t> values;
   uint32_t t0 = pc::BiosTickCount();
@@ -430,8 +438,8 @@ TEST_F(Bars, PagingStepsTowardThePointerAndStopsAtItsValue) {
     if (GetPixelColor(380, 108) == kHighlight) highlighted = true;
     pc::AdvanceTicks(1);
   }
-  EXPECT_EQ(values, (std::vector<int32_t>{10, 20, 30, 40, 50, 60, 70}));
-  EXPECT_EQ(when, (std::vector<int>{0, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(values, (std::vector<int32_t>{25, 50, 70}));
+  EXPECT_EQ(when, (std::vector<int>{0, 4, 5}));
   EXPECT_TRUE(highlighted);
   Mouse(300, 108, false);
   Poll(b);
@@ -489,6 +497,7 @@ TEST_F(Bars, DraggedThumbIsKeptInsideByThePointerRange) {
       int16_t x, y;
       Where(x, y);
       EXPECT_EQ(vertical ? x : y, across);
+      EXPECT_EQ(vertical ? y : x, s.thumb + 5) << "pointer range, to " << s.along;
     }
     at(300);
     Poll(b);
