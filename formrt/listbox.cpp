@@ -7,6 +7,9 @@
 #include <cmath>
 
 #include "basic/machine.h"
+#if __has_include("formrt/scrollb.h")
+#include "formrt/scrollb.h"
+#endif
 #include "formrt/scrollin_textcursor.h"
 #include "routines/devices.h"
 #include "routines/egadraw.h"
@@ -28,6 +31,35 @@ constexpr int kMinBarHeight = 48;   // a box this high or lower gets no bar
 constexpr int16_t kFocusStyle = 0x5555;
 
 // ---- The list's scroll bar -------------------------------------------------
+// The list talks to its bar through four calls: draw it, place its thumb,
+// poll it, and work out its ratio.
+struct BarColours {
+  int16_t light = 15, face = 7, dark = 8, trough = 7;
+};
+
+#if __has_include("formrt/scrollb.h")
+
+using BarInfo = ScrollBarInfo;
+
+double BarRatio(int16_t low, int16_t high, double mn, double mx) { return ScrollRatio(low, high, mn, mx); }
+
+void BarPoll(int16_t& button, int16_t x, int16_t y, BarInfo& b, bool init) {
+  std::string none;
+  int16_t initFlag = init ? -1 : 0;
+  ScrollBarV(button, x, y, none, b, initFlag);
+}
+
+// Drawn, its thumb placed by one idle poll, then its colours read back.
+void BarDraw(BarInfo& b, const BarColours& c) {
+  int16_t vertical = 1;
+  DrawScrollBar(b.X1, b.Y1, b.X2, b.Y2, vertical, c.light, c.face, c.dark, c.trough);
+  int16_t button = 0;
+  BarPoll(button, 0, 0, b, false);
+  GetScrollColors(b, 1);
+}
+
+#else
+
 // A plain vertical bar until the form runtime's 3D scroll bars are linked in:
 // trough, two arrow boxes and a thumb, placed and dragged by the same
 // value/pixel relation the real bar uses.
@@ -39,8 +71,8 @@ struct BarInfo {
   float Ratio = 1;
   double Min = 0, Max = 0;
   int16_t State = 1, Focus = 0;
-  int16_t Face = 7, Light = 15, Dark = 8, Trough = 7;
 };
+pc::ProgramLocal<BarColours> g_barColours;
 
 int32_t Round(double v) { return int32_t(std::nearbyint(v)); }
 
@@ -50,27 +82,16 @@ double BarRatio(int16_t low, int16_t high, double mn, double mx) {
 }
 
 void BarThumb(BarInfo& b, int16_t newThumb) {
-  routines::FillRectG(int16_t(b.X1 + 1), b.Thumb, int16_t(b.X2 - 1), int16_t(b.Thumb + 16), b.Trough);
+  const BarColours& c = *g_barColours;
+  routines::FillRectG(int16_t(b.X1 + 1), b.Thumb, int16_t(b.X2 - 1), int16_t(b.Thumb + 16), c.trough);
   b.Thumb = newThumb;
-  routines::FillRectG(b.X1, b.Thumb, b.X2, int16_t(b.Thumb + 16), b.Face);
+  routines::FillRectG(b.X1, b.Thumb, b.X2, int16_t(b.Thumb + 16), c.face);
   routines::DrawBox(b.X1, b.Thumb, b.X2, int16_t(b.Thumb + 16), 0);
 }
 
 int16_t ThumbFor(const BarInfo& b) {
   double t = b.Ratio != 0 ? (b.Value - b.Min) / b.Ratio : 0;
   return int16_t(std::clamp<int32_t>(Round(t + b.Y1 + 16), b.Y1 + 16, std::max(b.Y1 + 16, b.Y2 - 33)));
-}
-
-void BarDraw(BarInfo& b) {
-  routines::FillRectG(b.X1, b.Y1, b.X2, b.Y2, b.Trough);
-  routines::DrawBox(b.X1, b.Y1, b.X2, b.Y2, 0);
-  routines::FillRectG(b.X1, b.Y1, b.X2, int16_t(b.Y1 + 15), b.Face);
-  routines::DrawBox(b.X1, b.Y1, b.X2, int16_t(b.Y1 + 15), 0);
-  routines::FillRectG(b.X1, int16_t(b.Y2 - 16), b.X2, b.Y2, b.Face);
-  routines::DrawBox(b.X1, int16_t(b.Y2 - 16), b.X2, b.Y2, 0);
-  b.Thumb = int16_t(b.Y1 + 16);
-  routines::FillRectG(b.X1, b.Thumb, b.X2, int16_t(b.Thumb + 16), b.Face);
-  routines::DrawBox(b.X1, b.Thumb, b.X2, int16_t(b.Thumb + 16), 0);
 }
 
 void BarPoll(int16_t& button, int16_t x, int16_t y, BarInfo& b, bool init) {
@@ -90,6 +111,23 @@ void BarPoll(int16_t& button, int16_t x, int16_t y, BarInfo& b, bool init) {
   BarThumb(b, ThumbFor(b));
   routines::ShowCursor();
 }
+
+void BarDraw(BarInfo& b, const BarColours& c) {
+  *g_barColours = c;
+  routines::FillRectG(b.X1, b.Y1, b.X2, b.Y2, c.trough);
+  routines::DrawBox(b.X1, b.Y1, b.X2, b.Y2, 0);
+  routines::FillRectG(b.X1, b.Y1, b.X2, int16_t(b.Y1 + 15), c.face);
+  routines::DrawBox(b.X1, b.Y1, b.X2, int16_t(b.Y1 + 15), 0);
+  routines::FillRectG(b.X1, int16_t(b.Y2 - 16), b.X2, b.Y2, c.face);
+  routines::DrawBox(b.X1, int16_t(b.Y2 - 16), b.X2, b.Y2, 0);
+  b.Thumb = int16_t(b.Y1 + 16);
+  routines::FillRectG(b.X1, b.Thumb, b.X2, int16_t(b.Thumb + 16), c.face);
+  routines::DrawBox(b.X1, b.Thumb, b.X2, int16_t(b.Thumb + 16), 0);
+  int16_t none = 0;
+  BarPoll(none, 0, 0, b, true);
+}
+
+#endif
 
 // ---- The list ---------------------------------------------------------------
 
@@ -271,12 +309,9 @@ void Open(std::vector<std::string>& items, int16_t& current, int16_t width, int1
     b.LargeChange = int16_t(s.rowsShown - 2);
     b.Value = current;
     b.Ratio = float(BarRatio(b.Y1, b.Y2, b.Min, b.Max));
-    b.Light = S(slot::kListBarLight);
-    b.Face = S(slot::kListBarFace);
-    b.Dark = S(slot::kListBarDark);
-    b.Trough = S(slot::kListBarTrough);
-    BarDraw(b);
-    RedrawThumb(s);
+    b.State = 1;
+    BarDraw(b, {S(slot::kListBarLight), S(slot::kListBarFace), S(slot::kListBarDark),
+                S(slot::kListBarTrough)});
   }
   routines::ShowCursor();
   if (action == kListDrawOnly) return;

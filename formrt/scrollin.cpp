@@ -6,6 +6,9 @@
 #include <algorithm>
 
 #include "basic/machine.h"
+#if __has_include("formrt/editform_blink.h")
+#include "formrt/editform_blink.h"
+#endif
 #include "formrt/scrollin_textcursor.h"
 #include "routines/devices.h"
 #include "routines/egadraw.h"
@@ -26,6 +29,7 @@ constexpr int16_t kKeyPgUp = -73, kKeyPgDn = -81;
 constexpr int16_t kKeyCtrlLeft = -115, kKeyCtrlRight = -116;
 constexpr int16_t kKeyAltR = -19, kKeyAltC = -46;
 
+#if !__has_include("formrt/editform_blink.h")
 // Until EDITFORM's shared blink routine is linked in, the input blinks its own
 // cursor the same way: an XOR block toggled each time the tick count modulo
 // the rate wraps.
@@ -54,6 +58,7 @@ void BlinkCursor(int16_t X, int16_t Y, int16_t Height, int16_t& State, int16_t R
   routines::ShowCursor();
   State = State ? 0 : -1;
 }
+#endif
 
 struct InputState {
   int16_t row = 1, left = 1, right = 1;
@@ -211,7 +216,7 @@ void HandleKey(std::string& text, ScrollTextInfo& info, InputState& s) {
     case kKeyPgDn:
     case kKeyEnter:
       DrawWindow(text, info, info.FinalColor);
-      if (s.clickedOutside) info.KeyOut = kClickOutside;
+      if (s.clickedOutside) info.KeyOut = kScrollClickOutside;
       info.State = kScrollEnded;
       break;
     default:

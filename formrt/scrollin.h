@@ -38,7 +38,7 @@ constexpr int16_t kScrollFilterPhone = 3;     // digits, "-", "(", ")", blank
 constexpr int16_t kScrollFilterUpper = 4;     // anything, upper-cased
 constexpr int16_t kScrollFilterCapital = 5;   // anything, the text capitalised word by word
 
-constexpr int16_t kClickOutside = 1000;
+constexpr int16_t kScrollClickOutside = 1000;
 
 // The window sits at the text cursor when the call starts an input (state
 // below 3). KeyStr receives the key read in this call ("" when none).

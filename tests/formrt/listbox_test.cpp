@@ -364,19 +364,25 @@ TEST_F(ListBoxTest, ClosingRestoresEveryPlaneByte) {
   }
 }
 
-TEST_F(ListBoxTest, PressOnTheBarMovesCurrentToItsValue) {
+TEST_F(ListBoxTest, TheBarsArrowsMoveCurrent) {
   Items(40);
   current = 1;
   Open(3, 10, kListOpen, 10);
   int barX = 9 * 8 + 12 * 8 + 10;
-  int y2 = 2 * kCell + 10 * kCell - 1;
-  Press(barX, y2 - 20);   // low in the trough
-  EXPECT_GT(current, 30);
+  int y1 = 2 * kCell, y2 = y1 + 10 * kCell - 1;
+  Press(barX, y2 - 5);   // the lower arrow
   Release();
-  int16_t chosen = current;
+  EXPECT_EQ(current, 2);
+  EXPECT_EQ(HighlightedRow(3, 10, 10), 2);
+  Press(barX, y1 + 4);   // the upper arrow
+  Release();
+  EXPECT_EQ(current, 1);
+  Key(kEnd);
+  EXPECT_EQ(current, 40);
+  Press(barX, y2 - 5);   // nothing below the last item
+  Release();
+  EXPECT_EQ(current, 40);
   EXPECT_EQ(HighlightedRow(3, 10, 10), 10);
-  Key(kUp);
-  EXPECT_EQ(current, chosen - 1);
 }
 
 TEST_F(ListBoxTest, ModalPollsUntilTheListEnds) {

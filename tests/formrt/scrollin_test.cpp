@@ -232,7 +232,7 @@ TEST_F(ScrollInputTest, AClickOutsideTheWindowEndsWith1000) {
   pc::MouseHostButton(0, true);
   ScrollInput(text, key, info);
   EXPECT_EQ(info.State, kScrollEnded);
-  EXPECT_EQ(info.KeyOut, kClickOutside);
+  EXPECT_EQ(info.KeyOut, kScrollClickOutside);
   EXPECT_EQ(key, "");
 }
 
