@@ -9,6 +9,7 @@
 
 #include "basic/basic.h"
 #include "basic/machine.h"
+#include "basic/screen.h"
 #include "formrt/settings.h"
 #include "platform/pc.h"
 #include "routines/devices.h"
@@ -79,28 +80,17 @@ int CellHeight() {
   return std::clamp(h, 1, 32);
 }
 
-// The text cursor as BASIC's LOCATE, CSRLIN and POS keep it: the BIOS cursor
-// of page 0, rows and columns from 1.
-void Locate(int row, int col) {
-  pc::Regs r;
-  r.ah = 0x02;
-  r.bh = 0;
-  r.dh = uint8_t(std::clamp(row, 1, 60) - 1);
-  r.dl = uint8_t(std::clamp(col, 1, 80) - 1);
-  pc::Int(0x10, r);
-}
-void CursorPos(int& row, int& col) {
-  pc::Regs r;
-  r.ah = 0x03;
-  r.bh = 0;
-  pc::Int(0x10, r);
-  row = r.dh + 1;
-  col = r.dl + 1;
-}
 int ScreenRows() {
   int16_t mode, page, size, rows, cols;
   routines::VideoState(mode, page, size, rows, cols);
   return std::max<int>(rows, 1);
+}
+
+// The text cursor the controls open at: BASIC's LOCATE, CSRLIN and POS.
+void Locate(int row, int col) { basic::Locate(std::clamp(row, 1, ScreenRows()), std::clamp(col, 1, 80)); }
+void CursorPos(int& row, int& col) {
+  row = basic::CsrLin();
+  col = basic::Pos();
 }
 
 bool IsBlank(char c) { return c == ' '; }
