@@ -1,11 +1,11 @@
-// The text cursor and cell height the polled controls open at. The cursor is
-// the video BIOS's one of the displayed page, which BASIC's LOCATE moves in
-// the graphics modes too; the cell height is Settings(71), or the BIOS's
-// character height while no program has filled the settings.
+// The text cursor and cell height the polled controls open at: the cursor is
+// BASIC's (LOCATE, CSRLIN, POS); the cell height is Settings(71), or the
+// BIOS's character height while no program has filled the settings.
 #pragma once
 
 #include <cstdint>
 
+#include "basic/screen.h"
 #include "formrt/settings.h"
 #include "platform/pc.h"
 
@@ -17,11 +17,7 @@ struct TextCursor {
 };
 
 inline TextCursor ReadTextCursor() {
-  pc::Regs r;
-  r.ah = 0x03;
-  r.bh = pc::Peek(pc::kBdaSeg, 0x62);
-  pc::Int(0x10, r);
-  return {int16_t(r.dh + 1), int16_t(r.dl + 1)};
+  return {int16_t(basic::CsrLin()), int16_t(basic::Pos())};
 }
 
 inline int16_t CellHeight() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "basic/screen.h"
 #include "formrt/listbox.h"
 #include "formrt/settings.h"
 #include "platform/mouse.h"
@@ -43,13 +44,7 @@ int PixelIn(const Planes& v, int x, int y) {
 }
 int Pixel(int x, int y) { return routines::GetPixelColor(int16_t(x), int16_t(y)); }
 
-void SetCursor(int row, int col) {
-  pc::Regs r;
-  r.ah = 0x02;
-  r.dh = uint8_t(row - 1);
-  r.dl = uint8_t(col - 1);
-  pc::Int(0x10, r);
-}
+void SetCursor(int row, int col) { basic::Locate(row, col); }
 
 struct Box {
   int x0, y0, x1, y1;   // inclusive pixel rectangle

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "basic/screen.h"
 #include "formrt/scrollin.h"
 #include "formrt/settings.h"
 #include "platform/mouse.h"
@@ -34,13 +35,7 @@ std::vector<uint8_t> Planes() {
   return v;
 }
 
-void SetCursor(int row, int col) {
-  pc::Regs r;
-  r.ah = 0x02;
-  r.dh = uint8_t(row - 1);
-  r.dl = uint8_t(col - 1);
-  pc::Int(0x10, r);
-}
+void SetCursor(int row, int col) { basic::Locate(row, col); }
 
 void Machine() {
   pc::Reset();
