@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dos.h"
+#include "keyboard.h"
 #include "pc.h"
 #include "private/dos_process.h"
 
@@ -272,8 +273,15 @@ void Fn0B(Regs& r) {
   r.al = ready ? 0xFF : 0x00;
 }
 
+// Drops the keys already waiting in the BIOS ring. Asking INT 16h whether a
+// key waits when the ring is empty would give the front end a chance to type
+// the next one, and the flush would take every key that follows it.
+void FlushTypeAhead() {
+  for (int n = KeyBufferCount(); n > 0 && KeyReady(); --n) ReadKey();
+}
+
 void Fn0C(Regs& r) {
-  while (KeyReady()) ReadKey();
+  FlushTypeAhead();
   g_pending_scan = -1;
   g_pending_line.clear();
   switch (r.al) {

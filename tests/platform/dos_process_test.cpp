@@ -703,3 +703,40 @@ TEST(DosConsole, AWaitThatNoOneCanAnswerEndsAsEndOfInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// A typist at the host keyboard: one key per input poll, then nothing more to type.
+std::string g_typed;
+size_t g_typed_next = 0;
+
+void TypeOnePerPoll() {
+  if (g_typed_next >= g_typed.size()) throw pc::MachineStop{3, "no more keys"};
+  pc::Key key;
+  bool shift;
+  ASSERT_TRUE(pc::KeysForChar(g_typed[g_typed_next++], key, shift));
+  pc::KeyEvent(key, true);
+  pc::KeyEvent(key, false);
+}
+
+TEST(DosConsole, FlushDropsWhatWasTypedAheadNotWhatComesNext) {
+  pc::Reset();
+  g_typed = "abc";
+  g_typed_next = 0;
+  pc::SetInputPollHook(TypeOnePerPoll);
+  pc::Regs stuff;
+  stuff.ah = 0x05;
+  stuff.cx = 0x2D78;   // an 'x' typed before the flush
+  pc::Int(0x16, stuff);
+  pc::Regs r;
+  r.ax = 0x0C07;       // flush, then read a key without echo
+  try {
+    pc::Int(0x21, r);
+  } catch (const pc::MachineStop&) {
+    FAIL() << "the flush went on taking keys typed after it";
+  }
+  EXPECT_EQ(r.al, 'a');
+  EXPECT_EQ(g_typed_next, 1u);
+}
+
+}  // namespace
