@@ -52,6 +52,7 @@ std::vector<Process> g_resident;
 std::vector<uint16_t> g_drop_later;  // resident processes freed by an uninstall
 uint16_t g_return_code = 0;          // 4Dh: type in the high byte
 void (*g_end_hook)() = nullptr;
+uint8_t g_break_check = 0;             // 33h: Ctrl-C checked at every DOS call
 
 std::string Upper(std::string s) {
   for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -439,11 +440,11 @@ void SetupDosProcess(const Config& c) {
   dos::RegisterFunction(0x4B, Exec4B);
   dos::RegisterFunction(0x4D, ReturnCode4D);
   // The break flag (the file module serves vectors and the version).
+  g_break_check = 0;
   dos::RegisterFunction(0x33, [](Regs& r) {
-    static uint8_t break_check = 0;
     switch (r.al) {
-      case 0: r.dl = break_check; break;
-      case 1: break_check = r.dl & 1; break;
+      case 0: r.dl = g_break_check; break;
+      case 1: g_break_check = r.dl & 1; break;
       case 5: r.dl = 3; break;           // started from C:
       case 6: r.bx = 0x0005; r.dx = 0; break;
       default: r.al = 0xFF; break;

@@ -740,3 +740,24 @@ TEST(DosConsole, FlushDropsWhatWasTypedAheadNotWhatComesNext) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DosBreakFlag, IsOffOnAFreshMachine) {
+  pc::Reset();
+  pc::Regs set;
+  set.ax = 0x3301;
+  set.dl = 1;
+  pc::Int(0x21, set);
+  pc::Regs get;
+  get.ax = 0x3300;
+  pc::Int(0x21, get);
+  EXPECT_EQ(get.dl, 1);
+  pc::Reset();
+  get.ax = 0x3300;
+  get.dl = 0xAA;
+  pc::Int(0x21, get);
+  EXPECT_EQ(get.dl, 0);
+}
+
+}  // namespace
