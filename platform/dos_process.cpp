@@ -301,6 +301,9 @@ int ExecProgram(const std::string& raw_name, const std::string& tail, uint16_t e
   SetBlockName(psp, name);
   BuildPsp(psp, uint16_t(paragraphs), parent, env, tail, fcb1, fcb2);
   InheritHandles(psp, parent);
+  // A process that lived at this segment before (a resident copy uninstalled
+  // while its remover still runs) may have left state behind: not ours.
+  DropProgramLocals(psp);
 
   // The child runs as a program of its own: outside any DOS call, with
   // interrupts enabled, its PSP and per-program state current.

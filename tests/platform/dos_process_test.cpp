@@ -577,6 +577,46 @@ TEST_F(DosProcess, ResidentProgramCanBeFreedByWalkingTheChain) {
   ExpectChainIntact();
 }
 
+pc::ProgramLocal<int> g_latch;
+uint16_t g_new_psp = 0;
+int g_new_saw = -1;
+
+TEST_F(DosProcess, AProgramStartsWithFreshStateWhereAnUninstalledOneLived) {
+  Start(640, 1);   // programs of 64 paragraphs, so the new one fits the freed hole
+  pc::dos::RegisterProgram("TSR", [](const std::string&) -> int {
+    *g_latch = 42;
+    throw pc::dos::StayResident{0, 0x40};
+  });
+  pc::dos::RegisterProgram("NEW", [](const std::string&) {
+    g_new_psp = pc::dos::CurrentPsp();
+    g_new_saw = *g_latch;
+    return 0;
+  });
+  static uint16_t tsr;
+  tsr = 0;
+  pc::dos::RegisterProgram("OUTER", [](const std::string&) {
+    std::string fault;
+    for (const Block& b : Chain(&fault))   // the uninstall: every block of the resident copy
+      if (b.owner == tsr) {
+        pc::Regs f;
+        f.ah = 0x49;
+        f.es = uint16_t(b.mcb + 1);
+        Dos(f);
+      }
+    pc::dos::Exec("NEW", "");
+    return 0;
+  });
+  pc::dos::Exec("TSR", "");
+  std::string fault;
+  for (const Block& b : Chain(&fault))
+    if (b.name == "TSR") tsr = b.owner;
+  ASSERT_NE(tsr, 0);
+  pc::dos::Exec("OUTER", "");
+  ASSERT_EQ(g_new_psp, tsr) << "the new program lives where the resident one did";
+  EXPECT_EQ(g_new_saw, 0) << "and sees none of its state";
+  ExpectChainIntact();
+}
+
 // ---------------------------------------------------------------------------
 // Console.
 // ---------------------------------------------------------------------------
