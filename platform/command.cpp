@@ -82,7 +82,7 @@ bool CurrentDirOf(char d, std::string* out) {
 }
 
 std::string Prompt() {
-  std::string p = EnvValue(PeekW(CurrentPsp(), 0x2C), "PROMPT");
+  std::string p = EnvValue(PeekW(CurrentPsp(), kPspEnv), "PROMPT");
   if (p.empty()) p = "$N$G";
   std::string out;
   for (size_t i = 0; i < p.size(); ++i) {
@@ -324,7 +324,7 @@ void SetVar(const std::string& arg) {
   std::string name = Upper(Trim(arg.substr(0, eq)));
   std::string value = arg.substr(eq + 1);
   uint16_t psp = CurrentPsp();
-  std::vector<std::string> vars = EnvStrings(PeekW(psp, 0x2C));
+  std::vector<std::string> vars = EnvStrings(PeekW(psp, kPspEnv));
   std::vector<std::string> next;
   for (const std::string& v : vars)
     if (v.compare(0, name.size() + 1, name + "=") != 0) next.push_back(v);
@@ -383,7 +383,7 @@ int RunProgram(const std::string& path, const std::string& tail) {
     Say("Bad command or file name");
     return 1;
   }
-  std::string t = tail.substr(0, std::min<size_t>(tail.size(), 126));
+  std::string t = tail.substr(0, std::min<size_t>(tail.size(), kMaxTail));
   Poke(psp, kTailOff, uint8_t(t.size()));
   for (size_t i = 0; i < t.size(); ++i) Poke(psp, uint16_t(kTailOff + 1 + i), uint8_t(t[i]));
   Poke(psp, uint16_t(kTailOff + 1 + t.size()), 0x0D);
@@ -508,7 +508,7 @@ int RunLine(const std::string& raw, bool* leave) {
     ChangeDrive(up[0]);
   } else if (up == "SET") {
     if (Trim(tail).empty()) {
-      for (const std::string& v : EnvStrings(PeekW(CurrentPsp(), 0x2C))) Say(v);
+      for (const std::string& v : EnvStrings(PeekW(CurrentPsp(), kPspEnv))) Say(v);
     } else {
       SetVar(Trim(tail));
     }

@@ -4,16 +4,11 @@
 
 #include <array>
 
+#include "private/dos_layout.h"
 #include "private/setup.h"
 
 namespace pc::dos {
 namespace {
-
-// DOS's own data lives in a small block of low memory: the critical-error
-// flag, then the InDOS flag (INT 21h 34h points at the latter).
-constexpr uint16_t kDosDataSeg = 0x0070;
-constexpr uint16_t kCritErrOff = 0x0000;
-constexpr uint16_t kInDosOff = 0x0001;
 
 std::array<Function, 256> g_table;
 uint16_t g_psp = 0;

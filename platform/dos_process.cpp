@@ -14,22 +14,6 @@
 namespace pc::dos::proc {
 namespace {
 
-// PSP layout.
-constexpr uint16_t kPspMemTop = 0x02;
-constexpr uint16_t kPspInt22 = 0x0A;
-constexpr uint16_t kPspParent = 0x16;
-constexpr uint16_t kPspJft = 0x18;
-constexpr int kJftSize = 20;
-constexpr uint16_t kPspEnv = 0x2C;
-constexpr uint16_t kPspHandleCount = 0x32;
-constexpr uint16_t kPspJftPtr = 0x34;
-constexpr uint16_t kPspDosCall = 0x50;
-constexpr uint16_t kPspFcb1 = 0x5C;
-constexpr uint16_t kPspFcb2 = 0x6C;
-constexpr uint16_t kPspTail = 0x80;
-constexpr int kMaxTail = 126;
-constexpr uint16_t kPspParagraphs = 0x10;
-
 constexpr uint16_t kRootEnvBytes = 512;
 constexpr uint16_t kRootParagraphs = 0x40;   // the machine's own shell: PSP and a little
 constexpr size_t kMaxEnvBytes = 32768;
@@ -116,9 +100,9 @@ void BuildPsp(uint16_t psp, uint16_t paragraphs, uint16_t parent, uint16_t env,
   // when the program started: put back when it ends.
   for (uint8_t n = 0; n < 3; ++n) PokeFar(psp, uint16_t(kPspInt22 + 4 * n), GetVector(uint8_t(0x22 + n)));
   PokeW(psp, kPspParent, parent);
-  for (int i = 0; i < kJftSize; ++i) Poke(psp, uint16_t(kPspJft + i), 0xFF);
+  for (int i = 0; i < kPspJftSize; ++i) Poke(psp, uint16_t(kPspJft + i), 0xFF);
   PokeW(psp, kPspEnv, env);
-  PokeW(psp, kPspHandleCount, kJftSize);
+  PokeW(psp, kPspHandleCount, kPspJftSize);
   PokeFar(psp, kPspJftPtr, {psp, kPspJft});
   Poke(psp, kPspDosCall, 0xCD);
   Poke(psp, kPspDosCall + 1, 0x21);

@@ -10,6 +10,7 @@
 
 #include "dos.h"
 #include "pc.h"
+#include "private/dos_layout.h"
 #include "private/frontend_parts.h"
 #include "private/setup.h"
 
@@ -22,9 +23,6 @@ std::vector<void (*)()>& Registrars() {
 }
 
 std::string g_frontend;
-
-// A DOS command tail holds 126 bytes between its length byte and the CR.
-constexpr size_t kMaxTail = 126;
 
 bool HasDisplay() {
   const char* x = std::getenv("DISPLAY");
@@ -98,10 +96,10 @@ int Main(int argc, char** argv, const ProgramStart& start) {
   // COMMAND hands a program its arguments after one blank, each separated by one.
   std::string tail;
   for (int i = 1; i < argc && argv && argv[i]; ++i) tail += std::string(" ") + argv[i];
-  if (tail.size() > kMaxTail) {
-    Log("the command line is longer than DOS allows; cut to " + std::to_string(kMaxTail) +
+  if (tail.size() > size_t(dos::kMaxTail)) {
+    Log("the command line is longer than DOS allows; cut to " + std::to_string(dos::kMaxTail) +
         " characters");
-    tail.resize(kMaxTail);
+    tail.resize(size_t(dos::kMaxTail));
   }
 
   int status;
