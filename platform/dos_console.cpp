@@ -9,6 +9,7 @@
 #include "dos.h"
 #include "keyboard.h"
 #include "pc.h"
+#include "private/bda.h"
 #include "private/dos_process.h"
 
 namespace pc::dos::proc {
@@ -41,8 +42,8 @@ int g_pending_scan = -1;      // scan code of an extended key, for the next read
 
 void Dos(Regs& r) { CallFar(g_dos, r); }
 
-uint8_t ActivePage() { return Peek(kBdaSeg, 0x62); }
-uint8_t CursorColumn() { return Peek(kBdaSeg, uint16_t(0x50 + 2 * (ActivePage() & 7))); }
+uint8_t ActivePage() { return Peek(kBdaSeg, kBdaPage); }
+uint8_t CursorColumn() { return Peek(kBdaSeg, uint16_t(kBdaCursorPos + 2 * (ActivePage() & 7))); }
 
 void Int29(Regs& r) {
   Regs v;

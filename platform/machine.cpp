@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "pc.h"
+#include "private/bda.h"
 #include "private/setup.h"
 
 extern char** environ;
@@ -157,9 +158,6 @@ void InputPoll() {
 }
 
 namespace {
-constexpr uint16_t kBdaEquipment = 0x10;
-constexpr uint16_t kBdaMemoryKb = 0x13;
-
 // The BIOS start-up: every vector points at a bare IRET in ROM, the data area
 // holds the equipment word and the memory size, which INT 11h and 12h read
 // back (the devices fill in their own equipment bits as they power on).

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "bda.h"
 #include "pc.h"
 #include "video.h"
 
@@ -65,19 +66,8 @@ constexpr uint16_t kRomFont8Upper = 0xA400;  // characters 128-255 of the 8x8 se
 constexpr uint16_t kRomFont14 = 0xA800;
 constexpr uint16_t kRomFont16 = 0xB600;
 
-constexpr uint16_t kBdaEquipment = 0x10;
-constexpr uint16_t kBdaMode = 0x49;
-constexpr uint16_t kBdaCols = 0x4A;
-constexpr uint16_t kBdaRegen = 0x4C;
-constexpr uint16_t kBdaPageStart = 0x4E;
-constexpr uint16_t kBdaCursorPos = 0x50;
-constexpr uint16_t kBdaCursorShape = 0x60;
-constexpr uint16_t kBdaPage = 0x62;
-constexpr uint16_t kBdaCrtc = 0x63;
 constexpr uint16_t kBdaCrtModeReg = 0x65;
 constexpr uint16_t kBdaCgaPalette = 0x66;
-constexpr uint16_t kBdaRows = 0x84;
-constexpr uint16_t kBdaCharHeight = 0x85;
 constexpr uint16_t kBdaEgaMisc = 0x87;
 constexpr uint16_t kBdaEgaSwitches = 0x88;
 constexpr uint16_t kBdaVgaFlags = 0x89;
