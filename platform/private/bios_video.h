@@ -6,6 +6,7 @@
 
 #include "bda.h"
 #include "pc.h"
+#include "vga_ports.h"
 #include "video.h"
 
 namespace pc {
@@ -74,23 +75,11 @@ constexpr uint16_t kBdaVgaFlags = 0x89;
 constexpr uint16_t kBdaDccIndex = 0x8A;
 constexpr uint16_t kBdaSavePointer = 0xA8;
 
-constexpr uint16_t kPortAttr = 0x3C0;
-constexpr uint16_t kPortAttrRead = 0x3C1;
-constexpr uint16_t kPortSeqIndex = 0x3C4;
-constexpr uint16_t kPortDacMask = 0x3C6;
-constexpr uint16_t kPortGfxIndex = 0x3CE;
-constexpr uint16_t kPortStatusMono = 0x3BA;
-constexpr uint16_t kPortStatusColour = 0x3DA;
-constexpr uint16_t kCrtcMono = 0x3B4;
-constexpr uint16_t kCrtcColour = 0x3D4;
 
 // Registers of the graphics controller and sequencer the BIOS programs.
 constexpr uint8_t kGfxFunction = 3, kGfxReadMap = 4, kGfxMode = 5, kGfxBitMask = 8;
 constexpr uint8_t kSeqMapMask = 2;
 constexpr uint8_t kAttrModeControl = 0x10, kAttrColourSelect = 0x14;
-constexpr uint8_t kCrtcCursorStart = 0x0A, kCrtcCursorEnd = 0x0B;
-constexpr uint8_t kCrtcStartHigh = 0x0C, kCrtcStartLow = 0x0D;
-constexpr uint8_t kCrtcCursorHigh = 0x0E, kCrtcCursorLow = 0x0F;
 
 inline bool IsEgaOrVga(const VideoProfile& p) {
   return p.family == VideoFamily::Vga || p.family == VideoFamily::Ega;
