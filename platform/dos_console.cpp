@@ -70,8 +70,8 @@ bool IsConsole(uint16_t handle, uint16_t bit) {
   return (r.dx & kInfoDevice) && (r.dx & bit);
 }
 
-// A byte from redirected standard input; Ctrl-Z at its end.
-uint8_t StdinByte() {
+// One byte read from handle 0 through the scratch buffer; the call's registers.
+Regs ReadStdin(uint8_t* c) {
   Regs r;
   r.ah = 0x3F;
   r.bx = 0;
@@ -79,8 +79,15 @@ uint8_t StdinByte() {
   r.ds = kProcDataSeg;
   r.dx = kScratchOff;
   Dos(r);
-  if (Carry(r) || r.ax == 0) return kCtrlZ;
-  return Peek(kProcDataSeg, kScratchOff);
+  if (!Carry(r) && r.ax == 1) *c = Peek(kProcDataSeg, kScratchOff);
+  return r;
+}
+
+// A byte from redirected standard input; Ctrl-Z at its end.
+uint8_t StdinByte() {
+  uint8_t c = kCtrlZ;
+  Regs r = ReadStdin(&c);
+  return Carry(r) || r.ax == 0 ? kCtrlZ : c;
 }
 
 bool KeyReady() {
@@ -365,21 +372,13 @@ bool StdinLine(std::string* line) {
   line->clear();
   bool any = false;
   for (;;) {
-    Regs r;
-    r.ah = 0x3F;
-    r.bx = 0;
-    r.cx = 1;
-    r.ds = kProcDataSeg;
-    r.dx = kScratchOff;
-    Dos(r);
-    uint8_t c;
+    uint8_t c = 0;
+    Regs r = ReadStdin(&c);
     if (Carry(r) && r.ax == kErrInvalidFunction) {
       // No handle layer: the console itself.
       if (ConsoleRead(&c, 1) != 1) return any;
     } else if (Carry(r) || r.ax == 0) {
       return any;
-    } else {
-      c = Peek(kProcDataSeg, kScratchOff);
     }
     any = true;
     if (c == kLf) return true;

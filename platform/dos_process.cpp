@@ -38,11 +38,6 @@ uint16_t g_return_code = 0;          // 4Dh: type in the high byte
 void (*g_end_hook)() = nullptr;
 uint8_t g_break_check = 0;             // 33h: Ctrl-C checked at every DOS call
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // The drive and folder the programs of the suite are found in, as DOS text:
 // their own drive when there is one, so a program finds its files beside it.
 std::string ProgramFolder() {
@@ -202,11 +197,11 @@ std::string BaseProgramName(const std::string& path) {
   std::string base = cut == std::string::npos ? path : path.substr(cut + 1);
   size_t dot = base.find('.');
   if (dot != std::string::npos) base.resize(dot);
-  return Upper(base);
+  return UpperText(base);
 }
 
 bool IsProgramRunning(const std::string& name) {
-  std::string n = Upper(name);
+  std::string n = UpperText(name);
   if (n == "COMMAND") return false;   // a shell may start a shell
   for (const Process& p : g_running)
     if (p.name == n) return true;
@@ -225,7 +220,7 @@ std::vector<std::string> EnvStrings(uint16_t env) {
 }
 
 std::string EnvValue(uint16_t env, const std::string& name) {
-  std::string key = Upper(name) + "=";
+  std::string key = UpperText(name) + "=";
   for (const std::string& s : EnvStrings(env))
     if (s.compare(0, key.size(), key) == 0) return s.substr(key.size());
   return "";

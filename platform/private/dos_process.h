@@ -47,6 +47,12 @@ void SetPspFreedHook(void (*hook)(uint16_t psp));
 // ---------------------------------------------------------------------------
 // Processes.
 // ---------------------------------------------------------------------------
+// Program and variable names compare in upper case, as DOS keeps them.
+inline std::string UpperText(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return s;
+}
 uint16_t RootPsp();
 // The registered program's DOS name for a path or name ("C:\X\VLX.EXE" -> "VLX").
 std::string BaseProgramName(const std::string& path);
