@@ -130,24 +130,27 @@ void ConsoleBytes(const uint8_t* p, int n) {
   Emit(out);
 }
 
-void Tap(const char* name, bool ctrl = false) {
-  Key key = 0, ctrl_key = 0;
-  bool shift = false, dummy = false;
-  if (!KeyFromName(name, key, shift)) return;
-  if (ctrl && KeyFromName("Ctrl", ctrl_key, dummy)) KeyEvent(ctrl_key, true);
+// A key pressed and let go, with a modifier (a key name) held around it.
+void Stroke(Key key, const char* modifier) {
+  Key mod = 0;
+  bool unused = false;
+  if (modifier && !KeyFromName(modifier, mod, unused)) mod = 0;
+  if (mod) KeyEvent(mod, true);
   KeyEvent(key, true);
   KeyEvent(key, false);
-  if (ctrl && ctrl_key) KeyEvent(ctrl_key, false);
+  if (mod) KeyEvent(mod, false);
+}
+
+void Tap(const char* name, bool ctrl = false) {
+  Key key = 0;
+  bool shift = false;
+  if (KeyFromName(name, key, shift)) Stroke(key, ctrl ? "Ctrl" : nullptr);
 }
 
 void TypeChar(char c) {
-  Key key = 0, shift_key = 0;
-  bool shift = false, dummy = false;
-  if (!KeysForChar(c, key, shift)) return;
-  if (shift && KeyFromName("Shift", shift_key, dummy)) KeyEvent(shift_key, true);
-  KeyEvent(key, true);
-  KeyEvent(key, false);
-  if (shift && shift_key) KeyEvent(shift_key, false);
+  Key key = 0;
+  bool shift = false;
+  if (KeysForChar(c, key, shift)) Stroke(key, shift ? "Shift" : nullptr);
 }
 
 // One keystroke from the bytes typed; escape sequences for the arrows.
