@@ -256,7 +256,8 @@ bool RunHost(const std::vector<std::string>& argv, const std::string& cwd, int* 
   }
   if (pid == 0) {
     // Only async-signal-safe calls between fork and exec.
-    int devnull = open("/dev/null", O_RDONLY);
+    // Close-on-exec: only the copy on handle 0 reaches the program.
+    int devnull = open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (devnull >= 0) dup2(devnull, 0);
     dup2(out[1], 1);
     dup2(out[1], 2);

@@ -2,6 +2,9 @@
 // internal commands, programs of this machine, host programs and redirection.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <stdlib.h>
 
 #include <cctype>
@@ -169,6 +172,33 @@ TEST_F(Command, HostProgramsRunAsArgumentVectors) {
     EXPECT_EQ(pc::dos::Exec("COMMAND", k.line), k.code) << k.line;
     EXPECT_EQ(con.screen, k.screen) << k.line;
   }
+}
+
+// Descriptors above 2 of this process that a child would inherit and that name target.
+int InheritedOpenOn(const std::string& target) {
+  int n = 0;
+  for (int fd = 3; fd < 1024; ++fd) {
+    int flags = fcntl(fd, F_GETFD);
+    if (flags < 0 || (flags & FD_CLOEXEC)) continue;
+    char buf[256];
+    ssize_t len = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), buf, sizeof buf - 1);
+    if (len > 0 && std::string(buf, size_t(len)) == target) ++n;
+  }
+  return n;
+}
+
+TEST_F(Command, AHostProgramGetsOnlyItsStandardHandlesFromTheMachine) {
+  pc::Config c;
+  c.drives['C'] = ::testing::TempDir();
+  c.host_programs["HFDS"] = "sh -c \"for f in /proc/$$/fd/*; do readlink $f; done; true\"";
+  Start(c);
+  EXPECT_EQ(pc::dos::Exec("COMMAND", " /C HFDS"), 0);
+  size_t nulls = 0;
+  for (size_t at = con.screen.find("/dev/null"); at != std::string::npos;
+       at = con.screen.find("/dev/null", at + 1))
+    ++nulls;
+  // Standard input, and whatever this test process itself hands down.
+  EXPECT_EQ(nulls, 1u + size_t(InheritedOpenOn("/dev/null"))) << con.screen;
 }
 
 }  // namespace
