@@ -10,6 +10,7 @@
 
 #include "dos.h"
 #include "pc.h"
+#include "printer.h"
 #include "private/dos_layout.h"
 #include "private/frontend_parts.h"
 #include "private/setup.h"
@@ -116,6 +117,9 @@ int Main(int argc, char** argv, const ProgramStart& start) {
     if (!stop.why.empty()) Log(stop.why);
     status = stop.status;
   }
+  // A printer program gets the end of its input and is waited for, so what
+  // it makes of the pages is there once the run is over.
+  ClosePrinters();
   if (config.frontend == "sdl") DetachSdl();
   if (config.frontend == "tty") TtyDetach();
   return status;
