@@ -14,17 +14,14 @@
 #include <sstream>
 #include <string>
 
+#include "console_standin.h"
 #include "dos.h"
 #include "pc.h"
 
 namespace {
 
-struct Console {
-  std::deque<uint16_t> keys;
-  std::string screen;
-  int polls = 0;
-};
-Console* g_con = nullptr;
+using standin::Console;
+using standin::g_con;
 
 struct Seen {
   std::string tail;
@@ -58,23 +55,8 @@ class Command : public ::testing::Test {
  protected:
   void Start(const pc::Config& base = pc::Config{}) {
     pc::Reset(base);
-    g_con = &con;
     g_seen = {};
-    pc::SetVector(0x16, pc::NewBiosHandler([](pc::Regs& r) {
-      if (r.ah == 0x01) {
-        pc::SetZero(r, g_con->keys.empty());
-        if (!g_con->keys.empty()) r.ax = g_con->keys.front();
-      } else if (r.ah == 0x00 && !g_con->keys.empty()) {
-        r.ax = g_con->keys.front();
-        g_con->keys.pop_front();
-      }
-    }));
-    pc::SetVector(0x10, pc::NewBiosHandler([](pc::Regs& r) {
-      if (r.ah == 0x0E) g_con->screen.push_back(char(r.al));
-    }));
-    pc::SetInputPollHook([] {
-      if (++g_con->polls > 500) throw pc::MachineStop{3, "no more keys"};
-    });
+    standin::Install(&con);
     pc::dos::RegisterProgram("PROG", [](const std::string& tail) {
       g_seen.tail = tail;
       g_seen.foo = EnvVar("FOO");

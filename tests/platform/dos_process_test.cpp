@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console_standin.h"
 #include "dos.h"
 #include "keyboard.h"
 #include "pc.h"
@@ -63,12 +64,8 @@ void ExpectChainIntact() {
 
 // Keys the console reads, fed through a stand-in keyboard service, and the
 // characters the console puts on the screen through the video teletype.
-struct Console {
-  std::deque<uint16_t> keys;
-  std::string screen;
-  int polls = 0;
-};
-Console* g_con = nullptr;
+using standin::Console;
+using standin::g_con;
 pc::FarPtr g_bios16;   // the machine's own keyboard service
 
 class DosProcess : public ::testing::Test {
@@ -79,23 +76,8 @@ class DosProcess : public ::testing::Test {
     c.program_kb = program_kb;
     pc::Reset(c);
     g_bios16 = pc::GetVector(0x16);
-    g_con = &con;
-    pc::SetVector(0x16, pc::NewBiosHandler([](pc::Regs& r) {
-      if (r.ah == 0x01) {
-        pc::SetZero(r, g_con->keys.empty());
-        if (!g_con->keys.empty()) r.ax = g_con->keys.front();
-      } else if (r.ah == 0x00 && !g_con->keys.empty()) {
-        r.ax = g_con->keys.front();
-        g_con->keys.pop_front();
-      }
-    }));
-    pc::SetVector(0x10, pc::NewBiosHandler([](pc::Regs& r) {
-      if (r.ah == 0x0E) g_con->screen.push_back(char(r.al));
-    }));
-    // A console wait with nothing left to type would never end.
-    pc::SetInputPollHook([] {
-      if (++g_con->polls > 500) throw pc::MachineStop{3, "no more keys"};
-    });
+    // A console wait with nothing left to type ends the run.
+    standin::Install(&con);
   }
   void SetUp() override { Start(); }
   void Type(const std::string& text) {
