@@ -428,6 +428,13 @@ uint8_t ExtendedShiftFlags() {
   return v;
 }
 
+// A machine with no front end under virtual time has no one at the keyboard;
+// only a program's own timer hook could still put a key in the ring. A wait
+// that outlasts this much machine time ends the run rather than spin forever.
+constexpr uint64_t kUnansweredWaitMicros = 30ull * 60 * 1000000;
+
+bool NoOneCanType() { return CurrentConfig().frontend.empty() && VirtualTime(); }
+
 void Int16(Regs& r) {
   // The services wait with interrupts on, so the timer and the keyboard
   // itself are serviced while a program waits for a key.
@@ -437,6 +444,7 @@ void Int16(Regs& r) {
     case 0x10: {
       bool ext = r.ah == 0x10;
       uint16_t w = 0;
+      uint64_t since = MachineMicros();
       for (;;) {
         Sti();
         KeyboardPump();
@@ -445,6 +453,8 @@ void Int16(Regs& r) {
         InputPoll();
         if (Fetch(ext, true, w)) break;
         Idle(IdleKind::InputPoll);
+        if (NoOneCanType() && MachineMicros() - since > kUnansweredWaitMicros)
+          throw MachineStop{3, "a key wait that no one can answer: the machine has no front end"};
       }
       r.ax = w;
       break;
