@@ -68,6 +68,7 @@ void SetupDos(const Config& c) {
   dos::RegisterFunction(0x51, [](Regs& r) { r.bx = dos::CurrentPsp(); });
   dos::RegisterFunction(0x62, [](Regs& r) { r.bx = dos::CurrentPsp(); });
   SetVector(0x21, NewBiosHandler(dos::Dispatch, "dos"));
+  SetupDosClock(c);
   SetupDosFiles(c);
   SetupDosProcess(c);
 }
