@@ -15,7 +15,8 @@ uint16_t g_psp = 0;
 uint16_t g_last_error = 0;
 
 void Dispatch(Regs& r) {
-  Function& fn = g_table[r.ah];
+  // A copy: the function may register another in its own place while it runs.
+  Function fn = g_table[r.ah];
   if (!fn) {
     Fail(r, 1);
     return;

@@ -2,6 +2,9 @@
 // as programs and BASIC's DATE$ and TIME$ read and set them.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "dos.h"
 #include "pc.h"
 #include "timer.h"
 
@@ -97,6 +100,24 @@ TEST(DosClock, MidnightMovesTheDateOn) {
   EXPECT_EQ(d.month, 3);
   EXPECT_EQ(d.day, 1);
   EXPECT_EQ(d.weekday, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The dispatcher: a function that replaces itself while it runs (a program
+// taking over a DOS function from inside it) finishes as itself.
+TEST(DosDispatcher, AFunctionMayReplaceItselfWhileItRuns) {
+  pc::Reset();
+  pc::dos::RegisterFunction(0xF0, [tag = std::string(200, 'x')](pc::Regs& r) {
+    pc::dos::RegisterFunction(0xF0, [](pc::Regs& q) { q.bx = 1; });
+    r.bx = uint16_t(tag.size());
+  });
+  pc::Regs r = Dos(0xF0);
+  EXPECT_EQ(r.bx, 200);
+  r = Dos(0xF0);
+  EXPECT_EQ(r.bx, 1);
 }
 
 }  // namespace
