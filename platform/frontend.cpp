@@ -10,6 +10,8 @@
 
 #include "dos.h"
 #include "pc.h"
+#include "printer.h"
+#include "private/dos_layout.h"
 #include "private/frontend_parts.h"
 #include "private/setup.h"
 
@@ -22,9 +24,6 @@ std::vector<void (*)()>& Registrars() {
 }
 
 std::string g_frontend;
-
-// A DOS command tail holds 126 bytes between its length byte and the CR.
-constexpr size_t kMaxTail = 126;
 
 bool HasDisplay() {
   const char* x = std::getenv("DISPLAY");
@@ -98,10 +97,10 @@ int Main(int argc, char** argv, const ProgramStart& start) {
   // COMMAND hands a program its arguments after one blank, each separated by one.
   std::string tail;
   for (int i = 1; i < argc && argv && argv[i]; ++i) tail += std::string(" ") + argv[i];
-  if (tail.size() > kMaxTail) {
-    Log("the command line is longer than DOS allows; cut to " + std::to_string(kMaxTail) +
+  if (tail.size() > size_t(dos::kMaxTail)) {
+    Log("the command line is longer than DOS allows; cut to " + std::to_string(dos::kMaxTail) +
         " characters");
-    tail.resize(kMaxTail);
+    tail.resize(size_t(dos::kMaxTail));
   }
 
   int status;
@@ -118,6 +117,9 @@ int Main(int argc, char** argv, const ProgramStart& start) {
     if (!stop.why.empty()) Log(stop.why);
     status = stop.status;
   }
+  // A printer program gets the end of its input and is waited for, so what
+  // it makes of the pages is there once the run is over.
+  ClosePrinters();
   if (config.frontend == "sdl") DetachSdl();
   if (config.frontend == "tty") TtyDetach();
   return status;

@@ -413,13 +413,18 @@ void ScriptPoll() {
     ScriptOp op = actions[i].op;
     if ((op == ScriptOp::KeyDown || op == ScriptOp::KeyUp) && g_devices.keyboard_busy()) return;
   }
-  g_engine.busy = true;
+  // A step can unwind (a program's timer hook ends the program during a
+  // wait); the engine must not stay busy, or no poll would get input again
+  // and the watchdog, which keeps away from busy steps, would never fire.
+  struct Busy {
+    Busy() { g_engine.busy = true; }
+    ~Busy() { g_engine.busy = false; }
+  } busy;
   while (g_engine.next < actions.size()) {
     const ScriptAction& a = actions[g_engine.next++];
     if (a.op == ScriptOp::Yield) break;
     Execute(a);
   }
-  g_engine.busy = false;
   Progress();
 }
 

@@ -234,6 +234,15 @@ TEST_F(ScriptTest, APollFromInsideAStepGetsNothing) {
   EXPECT_EQ(Poll(), "T2 D1E U1E");
 }
 
+TEST_F(ScriptTest, AStepThatUnwindsLeavesTheEngineRunning) {
+  // A program's timer hook may end the program (or the run) in the middle of
+  // a wait step; the polls after it must still get the rest of the script.
+  pc::CurrentScriptDevices().advance_ticks = [](int) { throw pc::MachineStop{0, "ended in a hook"}; };
+  pc::StartScript(Parse("wait 1\npress A\n"));
+  EXPECT_THROW(pc::ScriptPoll(), pc::MachineStop);
+  EXPECT_EQ(Poll(), "D1E U1E");
+}
+
 std::string TempPath(const char* name) {
   return ::testing::TempDir() + "/" + std::to_string(getpid()) + "_" + name;
 }
