@@ -13,6 +13,7 @@
 
 #include "basic/basic.h"
 #include "formrt/garraysz.h"
+#include "formrt/gfxops.h"
 #include "formrt/settings.h"
 #include "platform/pc.h"
 #include "routines/devices.h"
@@ -67,11 +68,12 @@ struct PointerHidden {
   PointerHidden& operator=(const PointerHidden&) = delete;
 };
 
-int ScreenWidth() {
+// The screen as the program's settings know it, for the pointer's ranges.
+int SettingsWidth() {
   int w = Settings()[slot::kScreenWidth];
   return w > 0 ? w : 640;
 }
-int ScreenHeight() {
+int SettingsHeight() {
   int h = Settings()[slot::kScreenHeight];
   return h > 0 ? h : 480;
 }
@@ -103,55 +105,32 @@ void Line(int x1, int y1, int x2, int y2, int colour) {
   DrawLine(Clamp16(x1), Clamp16(y1), Clamp16(x2), Clamp16(y2), int16_t(colour));
 }
 
-// A horizontal or vertical line in a 16-bit line style: each pixel in drawing
-// order takes the next bit from the top, a 1 plotting the colour.
-void StyledStraightLine(int x1, int y1, int x2, int y2, int colour, uint16_t style) {
-  int dx = x2 > x1 ? 1 : x2 < x1 ? -1 : 0, dy = y2 > y1 ? 1 : y2 < y1 ? -1 : 0;
-  int n = std::max(std::abs(x2 - x1), std::abs(y2 - y1));
-  for (int i = 0; i <= n; ++i) {
-    int x = x1 + i * dx, y = y1 + i * dy;
-    if ((style >> (15 - i % 16)) & 1 && OnScreen(x, y))
-      routines::PlotPoint(int16_t(x), int16_t(y), int16_t(colour));
-  }
-}
-
-// Screen area to and from the module buffer in the graphics-image layout,
-// pixel exact (a glyph is not byte aligned). Pixels off the screen read as 0
-// and are not written.
+// The glyph of a pressed arrow, pixel exact (it is not byte aligned), in the
+// module's buffer. A rectangle off the screen saves an empty image, so the
+// matching put draws nothing.
 void GrabImage(int x1, int y1, int x2, int y2) {
   std::vector<uint8_t>& img = g_module->image;
   // Nothing on a screen is larger; a wild rectangle must not ask for gigabytes.
   constexpr int kMaxSide = 2048;
   int w = std::clamp(x2 - x1 + 1, 0, kMaxSide), h = std::clamp(y2 - y1 + 1, 0, kMaxSide);
   int32_t size = GArraySize(Clamp16(x1), Clamp16(y1), Clamp16(x1 + w - 1), Clamp16(y1 + h - 1));
-  size_t need = 4 + size_t(h) * 4 * size_t((w + 7) / 8);
-  img.assign(std::max<size_t>(size_t(std::max<int32_t>(size, 4)), need), 0);
-  img[0] = uint8_t(w), img[1] = uint8_t(w >> 8), img[2] = uint8_t(h), img[3] = uint8_t(h >> 8);
-  int b = (w + 7) / 8;
-  for (int r = 0; r < h; ++r)
-    for (int c = 0; c < w; ++c) {
-      int x = x1 + c, y = y1 + r;
-      if (!OnScreen(x, y)) continue;
-      int colour = routines::GetPixelColor(int16_t(x), int16_t(y));
-      for (int p = 0; p < 4; ++p)
-        if ((colour >> p) & 1) img[4 + size_t(r) * 4 * b + size_t(p) * b + c / 8] |= uint8_t(0x80 >> (c % 8));
-    }
+  img.assign(std::max(size_t(std::max<int32_t>(size, 4)), ImageBytes(w, h)), 0);
+  if (w == 0 || h == 0 ||
+      !GetImage(Clamp16(x1), Clamp16(y1), Clamp16(x1 + w - 1), Clamp16(y1 + h - 1), img))
+    std::fill(img.begin(), img.begin() + 4, uint8_t(0));
 }
 
-void PlaceImage(int x0, int y0) {
+void PlaceImage(int x, int y) {
   const std::vector<uint8_t>& img = g_module->image;
-  if (img.size() < 4) return;
-  int w = img[0] | img[1] << 8, h = img[2] | img[3] << 8, b = (w + 7) / 8;
-  if (img.size() < 4 + size_t(h) * 4 * size_t(b)) return;
-  for (int r = 0; r < h; ++r)
-    for (int c = 0; c < w; ++c) {
-      int x = x0 + c, y = y0 + r;
-      if (!OnScreen(x, y)) continue;
-      int colour = 0;
-      for (int p = 0; p < 4; ++p)
-        colour |= ((img[4 + size_t(r) * 4 * b + size_t(p) * b + c / 8] >> (7 - c % 8)) & 1) << p;
-      routines::PlotPoint(int16_t(x), int16_t(y), int16_t(colour));
-    }
+  if (img.size() < 4 || (img[0] | img[1]) == 0 || (img[2] | img[3]) == 0) return;
+  PutImage(Clamp16(x), Clamp16(y), img, ImageAction::kPset);
+}
+
+// Line styles of the checkered blink: every second pixel, shifted by one.
+constexpr int16_t kDotsEven = 0x5555, kDotsOdd = int16_t(0xAAAA);
+
+void Styled(int x1, int y1, int x2, int y2, int colour, int16_t style) {
+  StyledLine(Clamp16(x1), Clamp16(y1), Clamp16(x2), Clamp16(y2), int16_t(colour), style);
 }
 
 void SetMouseRange(int16_t function, int lo, int hi) {
@@ -245,8 +224,8 @@ void RunBar(Controller& s, const Axis& ax, int16_t& Button, int along, int acros
   if (Button == 0 && s.held) {
     s.repeat = 0;
     s.blink_due = true;
-    SetMouseRange(kMouseHRange, 0, ScreenWidth() - 1);
-    SetMouseRange(kMouseVRange, 0, ScreenHeight() - 1);
+    SetMouseRange(kMouseHRange, 0, SettingsWidth() - 1);
+    SetMouseRange(kMouseVRange, 0, SettingsHeight() - 1);
     s.dragging = s.held = false;
     if (s.pressed) ax.ArrowButton(s.pressed, 2);
     s.pressed = 0;
@@ -358,7 +337,9 @@ void RunBar(Controller& s, const Axis& ax, int16_t& Button, int along, int acros
   }
   if (Bar.Thumb != old_thumb) {
     s.blink_due = true;
-    ax.MoveThumb(Bar.Thumb, old_thumb);
+    // A thumb the caller never placed (or placed off the bar) is taken as
+    // standing at the nearest end, so uncovering it paints only the trough.
+    ax.MoveThumb(Bar.Thumb, KeptInBar(old_thumb, ax));
   }
   if (Bar.Focus && Button == 0 && !touched && (s.blink_due || TicksPassed(ticks, s.last_blink + kBlinkTicks))) {
     s.blink_due = false;
@@ -367,11 +348,11 @@ void RunBar(Controller& s, const Axis& ax, int16_t& Button, int along, int acros
     int colour = s.blink_on ? col.Dark : col.Face;
     for (int k = Bar.Thumb + 2; k <= Bar.Thumb + 12; k += 2) {
       if (ax.vertical) {
-        StyledStraightLine(ax.c1 + 2, k, ax.c2 - 3, k, colour, 0x5555);
-        StyledStraightLine(ax.c1 + 2, k + 1, ax.c2 - 3, k + 1, colour, 0xAAAA);
+        Styled(ax.c1 + 2, k, ax.c2 - 3, k, colour, kDotsEven);
+        Styled(ax.c1 + 2, k + 1, ax.c2 - 3, k + 1, colour, kDotsOdd);
       } else {
-        StyledStraightLine(k, ax.c1 + 2, k, ax.c2 - 3, colour, 0x5555);
-        StyledStraightLine(k + 1, ax.c1 + 2, k + 1, ax.c2 - 3, colour, 0xAAAA);
+        Styled(k, ax.c1 + 2, k, ax.c2 - 3, colour, kDotsEven);
+        Styled(k + 1, ax.c1 + 2, k + 1, ax.c2 - 3, colour, kDotsOdd);
       }
     }
   }

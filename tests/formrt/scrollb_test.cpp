@@ -633,6 +633,28 @@ TEST_F(Bars, InitPlacesTheThumbFromTheValue) {
   }
 }
 
+// A caller that never placed the thumb: the first poll draws it, and nothing
+// outside the bar changes.
+TEST_F(Bars, AnUnplacedThumbIsDrawnWithoutPaintingOutsideTheBar) {
+  for (bool vertical : {false, true}) {
+    routines::FillRectG(0, 0, 639, 479, 5);
+    ScrollBarInfo b = vertical ? MakeV() : MakeH();
+    b.Value = 50;
+    b.Thumb = 0;
+    Planes before = Snapshot();
+    Poll(b);
+    EXPECT_EQ(b.Thumb, 241);
+    int changed_outside = 0, x2 = b.X2, y2 = b.Y2;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x)
+        if ((x < b.X1 || x > x2 || y < b.Y1 || y > y2) && PixelOf(before, x, y) != GetPixelColor(int16_t(x), int16_t(y)))
+          ++changed_outside;
+    EXPECT_EQ(changed_outside, 0) << (vertical ? "vertical" : "horizontal");
+    // The thumb is drawn where it now stands: its outline is black.
+    EXPECT_EQ(vertical ? GetPixelColor(508, 241) : GetPixelColor(241, 108), 0);
+  }
+}
+
 TEST_F(Bars, ControllersLeaveThePointerShown) {
   ScrollBarInfo b = MakeH(10);
   Mouse(390, 108, true);
