@@ -2,6 +2,8 @@
 // programs a machine can run, and the DOS command line built from argv.
 #include "frontend.h"
 
+#include <filesystem>
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -82,6 +84,11 @@ void SetupFrontEnd(const Config& c) {
 
 int Main(int argc, char** argv, const ProgramStart& start) {
   Config config = ConfigFromEnv();
+  // The programs' own directory (VLX.CNF, later the shipped icons, tiles and
+  // fonts) is made on the first run.
+  std::error_code made;
+  std::filesystem::create_directories(config.program_dir, made);
+  if (made) Log("cannot make the program directory " + config.program_dir + ": " + made.message());
   config.frontend = ChooseFrontEnd(config, start);
   if (config.frontend.empty()) return 1;
   config.virtual_time = config.frontend == "headless";
