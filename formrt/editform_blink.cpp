@@ -9,14 +9,16 @@
 namespace formrt {
 namespace {
 
-struct BlinkState {
-  int16_t color_op = routines::kOpXor | 0x0F;
-  int32_t phase = 0;  // tick count modulo the rate at the last call
-};
-pc::ProgramLocal<BlinkState> g_blink;
-
 // Above any phase a real rate gives, so the next call sees the count "wrap".
 constexpr int32_t kPhaseAfterForce = 32000;
+
+struct BlinkState {
+  int16_t color_op = routines::kOpXor | 0x0F;
+  // Tick count modulo the rate at the last call; a program's first call
+  // shows the cursor at once.
+  int32_t phase = kPhaseAfterForce;
+};
+pc::ProgramLocal<BlinkState> g_blink;
 
 }  // namespace
 
@@ -38,7 +40,7 @@ void BlinkCursor(int16_t X, int16_t Y, int16_t Height, int16_t& State, int16_t R
   routines::HideCursor();
   routines::FillRectG(X, int16_t(Y - 1), int16_t(X + 7), int16_t(Y - Height), b.color_op);
   routines::ShowCursor();
-  State = int16_t(~State);
+  State = State ? 0 : -1;
   if (Rate == -1) b.phase = kPhaseAfterForce;
 }
 

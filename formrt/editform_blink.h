@@ -14,8 +14,9 @@ int16_t& CursorColorOp();
 
 // Toggles the cursor bar (X, Y - 1)-(X + 7, Y - Height) when the tick count
 // taken modulo Rate wrapped since the previous call, or at once for Rate -1;
-// State (a -1/0 flag) is flipped at each toggle. A forced toggle makes the
-// next regular call toggle at once. Rate 0 never toggles.
+// State is flipped at each toggle (any non-zero value counts as on and
+// becomes 0; 0 becomes -1). A forced toggle, and a program's first call, make
+// the next regular call toggle at once. Rate 0 never toggles.
 void BlinkCursor(int16_t X, int16_t Y, int16_t Height, int16_t& State, int16_t Rate);
 
 }  // namespace formrt

@@ -135,6 +135,16 @@ TEST_F(Blink, CursorColourWordDecidesTheOperation) {
   EXPECT_EQ(routines::GetPixelColor(8, 15), 15);
 }
 
+TEST_F(Blink, TheFirstCallShowsTheCursorAndAnyOnValueTurnsOff) {
+  int16_t state = 0;
+  BlinkCursor(8, 50, 2, state, 4);
+  EXPECT_EQ(state, -1);
+  EXPECT_EQ(LitInBar(8, 50, 2), 16);
+  int16_t on = 1;   // a caller's plain "true"
+  BlinkCursor(8, 50, 2, on, -1);
+  EXPECT_EQ(on, 0);
+}
+
 TEST_F(Blink, RateZeroNeverToggles) {
   int16_t state = 0;
   for (int i = 0; i < 20; ++i) {
