@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ostream>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -117,9 +118,11 @@ bool RunQuiet(const std::vector<std::string>& args) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void Stop(pid_t& pid) {
+// The program goes at once (SDL makes SIGTERM a close request, which the
+// window only warns about); the server is asked first.
+void Stop(pid_t& pid, int sig) {
   if (pid <= 0) return;
-  kill(pid, SIGTERM);
+  kill(pid, sig);
   for (int i = 0; i < 50; ++i) {
     if (waitpid(pid, nullptr, WNOHANG) == pid) {
       pid = -1;
@@ -136,6 +139,11 @@ struct WindowCase {
   int mode;
   int scale;
 };
+void PrintTo(const WindowCase& c, std::ostream* os) {
+  char text[32];
+  std::snprintf(text, sizeof text, "mode %02Xh at scale %d", c.mode, c.scale);
+  *os << text;
+}
 
 class PatternWindow : public ::testing::TestWithParam<WindowCase> {
  protected:
@@ -174,8 +182,8 @@ class PatternWindow : public ::testing::TestWithParam<WindowCase> {
   }
 
   void TearDown() override {
-    Stop(program_);
-    Stop(server_);
+    Stop(program_, SIGKILL);
+    Stop(server_, SIGTERM);
   }
 
   void StartProgram(int mode, int scale) {
