@@ -21,13 +21,36 @@ void (*g_tick_read_hook)() = nullptr;
 constexpr uint32_t kTickFirst = 0x46C, kTickLast = 0x470;
 constexpr uint32_t kRoutedFirst = 0xA0000, kRoutedLast = 0xBFFFF;
 
+// The routed range in 4 KiB pieces, each pointing at the mapping that covers
+// it whole (null: plain bytes, or a piece split between mappings). Every
+// access to video memory goes through here, so it must stay one lookup.
+constexpr int kPieceShift = 12;
+constexpr int kPieces = (kRoutedLast - kRoutedFirst + 1) >> kPieceShift;
+const Mapping* g_piece[kPieces] = {};
+
+const Mapping* Find(uint32_t a) {
+  const Mapping* m = g_piece[(a - kRoutedFirst) >> kPieceShift];
+  if (m) return m;
+  for (const Mapping& x : g_maps)
+    if (a >= x.first && a <= x.last) return &x;
+  return nullptr;
+}
+
+void Index() {
+  for (int i = 0; i < kPieces; ++i) {
+    uint32_t lo = kRoutedFirst + (uint32_t(i) << kPieceShift), hi = lo + (1u << kPieceShift) - 1;
+    g_piece[i] = nullptr;
+    for (const Mapping& m : g_maps)
+      if (m.first <= lo && m.last >= hi) g_piece[i] = &m;
+  }
+}
+
 // `waits` is false for the later bytes of a word or dword read: the whole value
 // is one read, so time (and a tick that changes the count) may pass only
 // before its first byte, never between its bytes.
 inline uint8_t ReadLinear(uint32_t a, bool waits = true) {
   if (a >= kRoutedFirst && a <= kRoutedLast) {
-    for (const Mapping& m : g_maps)
-      if (a >= m.first && a <= m.last) return m.read ? m.read(a) : 0xFF;
+    if (const Mapping* m = Find(a)) return m->read ? m->read(a) : 0xFF;
   } else if (waits && a >= kTickFirst && a <= kTickLast && g_tick_read_hook) {
     g_tick_read_hook();
   }
@@ -36,11 +59,10 @@ inline uint8_t ReadLinear(uint32_t a, bool waits = true) {
 
 inline void WriteLinear(uint32_t a, uint8_t v) {
   if (a >= kRoutedFirst && a <= kRoutedLast) {
-    for (const Mapping& m : g_maps)
-      if (a >= m.first && a <= m.last) {
-        if (m.write) m.write(a, v);
-        return;
-      }
+    if (const Mapping* m = Find(a)) {
+      if (m->write) m->write(a, v);
+      return;
+    }
   }
   g_arena[a] = v;
 }
@@ -50,6 +72,7 @@ inline void WriteLinear(uint32_t a, uint8_t v) {
 void ResetMemory() {
   std::fill(g_arena.begin(), g_arena.end(), 0);
   g_maps.clear();
+  Index();
   g_tick_read_hook = nullptr;
 }
 
@@ -65,6 +88,7 @@ void MapMemory(uint32_t first, uint32_t last, MemRead read, MemWrite write) {
       return;
     }
   g_maps.push_back({first, last, read, write});
+  Index();  // the vector may have moved
 }
 
 void SetTickReadHook(void (*hook)()) { g_tick_read_hook = hook; }

@@ -35,6 +35,12 @@ inline void PlanarWrite(uint32_t off, uint8_t cpu) {
   uint32_t enable = v.seq.map_mask32;
   if (v.seq.chain4) enable &= 0xFFu << (8 * (off & 3));
   uint32_t data;
+  if (g.write_mode == 0 && (g.rotate | g.function) == 0 && g.enable_set_reset32 == 0 && g.bit_mask32 == ~0u) {
+    // The common case of block copies and image loads: the byte goes to every enabled plane as it is.
+    uint32_t& word = g_vmem.planes[off & v.plane_mask];
+    word = (word & ~enable) | (Replicate(cpu) & enable);
+    return;
+  }
   switch (g.write_mode) {
     case 1:
       data = v.latch;

@@ -8,9 +8,9 @@ status=0
 pids=()
 names=()
 for target in "$build"/*_fuzz; do
-  [ -x "$target" ] || continue
+  [ -f "$target" ] && [ -x "$target" ] || continue
   name=$(basename "$target")
-  corpus="$build/corpus-$name"
+  corpus="$build/corpus/$name"
   mkdir -p "$corpus"
   "$target" -max_total_time="$seconds" -rss_limit_mb=2048 "$corpus" >"$build/$name.log" 2>&1 &
   pids+=($!)

@@ -5,7 +5,7 @@ set -eu
 need=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libsdl2-dev libpng-dev
       googletest libgtest-dev libgmock-dev libbenchmark-dev)
 if [ "${1:-}" = "--test" ]; then
-  need+=(xvfb x11-apps imagemagick)
+  need+=(xvfb x11-apps imagemagick python3-pil netpbm)
 fi
 missing=()
 for p in "${need[@]}"; do

@@ -1,0 +1,490 @@
+// PCX screen files. The module owns one small DOS memory block per program
+// for what DOS reads and writes (the 513-byte transfer buffer, the names, a
+// find area and the 256-colour palette) and the state of the one file that
+// can be open at a time. Nothing in a file is trusted: the header is checked
+// before it shapes the decode, the decode stays inside its page and stops at
+// the end of the file.
+#include "pcx.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "egadraw.h"
+#include "platform/pc.h"
+
+namespace routines {
+
+const uint8_t kEgaColormap[16][3] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+
+namespace {
+
+// Layout of the DOS block.
+constexpr uint16_t kBuf = 0x000;        // 512 bytes and one look-ahead byte
+constexpr int kBlock = 512;
+constexpr int kBufBytes = kBlock + 1;
+constexpr uint16_t kName = 0x210;       // the file's name, 65 characters and a NUL
+constexpr uint16_t kTemp = 0x260;       // directory, then the temporary name DOS makes
+constexpr uint16_t kTempBytes = 80;
+constexpr uint16_t kDta = 0x2B0;        // find area for the size of a 256-colour file
+constexpr uint16_t kPalette = 0x2E0;    // 768 bytes
+constexpr int kPaletteBytes = 768;
+constexpr uint16_t kParagraphs = (kPalette + kPaletteBytes + 15) / 16;
+
+constexpr uint16_t kErrFileNotFound = 2;
+
+struct PcxState {
+  uint16_t seg = 0;                 // the DOS block, 0 until first use
+  bool open = false;
+  uint16_t handle = 0;
+  // Geometry of the last header read.
+  uint8_t BitsPerPixel = 0;
+  int16_t Xmin = 0, Ymin = 0, Xmax = 0, Ymax = 0;
+  uint8_t NPlanes = 0;
+  uint16_t BytesPerLine = 0;
+  int32_t origin = 0;               // byte offset in the page
+  // The transfer buffer as last read, and how many of its bytes the file filled.
+  std::array<uint8_t, kBufBytes> buf{};
+  int pos = 0, avail = 0;
+};
+pc::ProgramLocal<PcxState> g_pcx;
+
+// ---- DOS ---------------------------------------------------------------------
+
+bool Dos(pc::Regs& r) {
+  pc::Int(0x21, r);
+  return !pc::Carry(r);
+}
+
+uint16_t Block() {
+  PcxState& s = *g_pcx;
+  if (s.seg) return s.seg;
+  pc::Regs r;
+  r.ah = 0x48;
+  r.bx = kParagraphs;
+  if (!Dos(r) || r.ax == 0) return 0;
+  s.seg = r.ax;
+  return s.seg;
+}
+
+bool DosClose(uint16_t handle) {
+  pc::Regs r;
+  r.ah = 0x3E;
+  r.bx = handle;
+  return Dos(r);
+}
+
+// Bytes moved, or -1.
+int DosTransfer(uint8_t ah, uint16_t handle, uint16_t off, int n) {
+  pc::Regs r;
+  r.ah = ah;
+  r.bx = handle;
+  r.cx = uint16_t(n);
+  r.ds = g_pcx->seg;
+  r.dx = off;
+  if (!Dos(r)) return -1;
+  return r.ax;
+}
+
+bool DosSeek(uint16_t handle, uint32_t pos) {
+  pc::Regs r;
+  r.ax = 0x4200;
+  r.bx = handle;
+  r.cx = uint16_t(pos >> 16);
+  r.dx = uint16_t(pos);
+  return Dos(r);
+}
+
+// Deletes a name in the block; true when it is gone (or never was there).
+bool DosDelete(uint16_t off, bool missing_ok) {
+  pc::Regs r;
+  r.ah = 0x41;
+  r.ds = g_pcx->seg;
+  r.dx = off;
+  if (Dos(r)) return true;
+  return missing_ok && r.ax == kErrFileNotFound;
+}
+
+void CloseOpenFile() {
+  PcxState& s = *g_pcx;
+  if (!s.open) return;
+  DosClose(s.handle);
+  s.open = false;
+}
+
+inline void Put16(uint8_t* p, int v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+inline int16_t Get16(const uint8_t* p) { return int16_t(p[0] | (p[1] << 8)); }
+
+int BiosMode() {
+  pc::Regs r;
+  r.ah = 0x0F;
+  pc::Int(0x10, r);
+  return r.al & 0x7F;
+}
+
+// ---- Writing -----------------------------------------------------------------
+
+std::array<uint8_t, kPcxHeaderBytes> BuildHeader(int width, int height, int bytes_per_line) {
+  std::array<uint8_t, kPcxHeaderBytes> h{};
+  h[0] = 0x0A;
+  h[1] = 5;
+  h[2] = 1;
+  h[3] = 1;
+  Put16(&h[8], width - 1);
+  Put16(&h[10], height - 1);
+  Put16(&h[12], width);    // the image size, not a resolution
+  Put16(&h[14], height);
+  if (BiosMode() > 0x10) {
+    for (int i = 0; i < 16; ++i) {
+      int16_t r, g, b;
+      GetDacReg(GetPaletteReg(int16_t(i)), r, g, b);
+      h[size_t(16 + 3 * i)] = uint8_t(r * 4);
+      h[size_t(17 + 3 * i)] = uint8_t(g * 4);
+      h[size_t(18 + 3 * i)] = uint8_t(b * 4);
+    }
+  } else {
+    for (int i = 0; i < 16; ++i)
+      for (int c = 0; c < 3; ++c) h[size_t(16 + 3 * i + c)] = kEgaColormap[i][c];
+  }
+  h[65] = 4;
+  Put16(&h[66], bytes_per_line);
+  return h;
+}
+
+// One plane line in run-length code; out has room for 2 * n bytes.
+size_t EncodeLine(const uint8_t* in, size_t n, uint8_t* out) {
+  uint8_t* o = out;
+  for (size_t i = 0; i < n;) {
+    uint8_t b = in[i];
+    size_t run = 1;
+    while (i + run < n && run < 63 && in[i + run] == b) ++run;
+    if (run > 1 || b >= 0xC0) *o++ = uint8_t(0xC0 + run);
+    *o++ = b;
+    i += run;
+  }
+  return size_t(o - out);
+}
+
+// The transfer buffer is plain memory of our own block: DOS reads and writes
+// it, we fill and empty it as a whole.
+inline uint8_t* BufferBytes(uint16_t off) { return pc::RawArena() + pc::Linear(g_pcx->seg, off); }
+
+// Encoded bytes on their way to DOS in 512-byte blocks: a row of four plane
+// lines (at most 640 bytes of code) is added behind what is pending.
+struct Output {
+  uint16_t handle = 0;
+  bool ok = true;
+  size_t used = 0;
+  std::array<uint8_t, kBlock + 8 * kRowBytes + 8> pending;
+};
+
+void Send(Output& o, const uint8_t* p, int n) {
+  if (!o.ok) return;
+  std::memcpy(BufferBytes(kBuf), p, size_t(n));
+  if (DosTransfer(0x40, o.handle, kBuf, n) != n) o.ok = false;
+}
+
+// Sends the whole blocks that are pending; the rest moves to the front.
+void Drain(Output& o) {
+  size_t done = 0;
+  while (o.used - done >= size_t(kBlock)) {
+    Send(o, o.pending.data() + done, kBlock);
+    done += kBlock;
+  }
+  if (done) {
+    std::memmove(o.pending.data(), o.pending.data() + done, o.used - done);
+    o.used -= done;
+  }
+}
+
+void EmitLine(Output& o, const uint8_t* line, size_t n) {
+  o.used += EncodeLine(line, n, o.pending.data() + o.used);
+}
+
+// The directory part of a DOS name, with its drive: what lies up to the last
+// separator.
+std::string DirectoryOf(const std::string& name) {
+  size_t cut = name.find_last_of("\\/:");
+  return cut == std::string::npos ? std::string() : name.substr(0, cut + 1);
+}
+
+// Writes header and body to a temporary file beside Name, then gives it the
+// name. Any failure removes the temporary file and leaves Name as it was.
+template <class Body>
+int16_t WritePcx(const std::string& Name, const std::array<uint8_t, kPcxHeaderBytes>& header,
+                 Body body) {
+  CloseOpenFile();   // one buffer, one handle: a decode never finished ends here
+  if (Name.empty() || Name.size() > kPcxMaxName) return -1;
+  uint16_t seg = Block();
+  if (!seg) return -1;
+  pc::WriteAsciiz(seg, kName, Name);
+  std::string dir = DirectoryOf(Name.substr(0, Name.find('\0')));
+  if (dir.size() + 14 > kTempBytes) return -1;
+  pc::WriteAsciiz(seg, kTemp, dir);
+  pc::Regs r;
+  r.ah = 0x5A;
+  r.cx = 0;
+  r.ds = seg;
+  r.dx = kTemp;
+  if (!Dos(r)) return -1;
+  Output o;
+  o.handle = r.ax;
+  std::memcpy(o.pending.data(), header.data(), header.size());
+  o.used = header.size();
+  if (o.ok) body(o);
+  if (o.ok && o.used) Send(o, o.pending.data(), int(o.used));
+  bool closed = DosClose(o.handle);
+  if (o.ok && closed && DosDelete(kName, true)) {
+    pc::Regs n;
+    n.ah = 0x56;
+    n.ds = seg;
+    n.dx = kTemp;
+    n.es = seg;
+    n.di = kName;
+    if (Dos(n)) return 0;
+  }
+  DosDelete(kTemp, true);
+  return -1;
+}
+
+void ReadPlaneLine(uint16_t seg, uint16_t off, int plane, std::span<uint8_t> out) {
+  GfxReg(kGfxReadMap, uint8_t(plane));
+  pc::ReadBlock(seg, off, out);
+}
+
+// ---- Reading -----------------------------------------------------------------
+
+// Reads the next block: after a block used up exactly its look-ahead byte
+// moves to the front and 512 bytes follow it; after the look-ahead itself was
+// taken, 513 fresh bytes.
+bool ReadPcxChunk(PcxState& s, bool shift) {
+  uint16_t at = shift ? 1 : 0;
+  int want = shift ? kBlock : kBufBytes;
+  if (shift) {
+    s.buf[0] = s.buf[kBlock];
+    *BufferBytes(kBuf) = s.buf[0];
+  }
+  int got = DosTransfer(0x3F, s.handle, uint16_t(kBuf + at), want);
+  if (got < 0) return false;
+  std::memcpy(s.buf.data() + at, BufferBytes(uint16_t(kBuf + at)), size_t(got));
+  s.avail = at + got;
+  s.pos = 0;
+  return s.avail > 0;
+}
+
+// The next byte of the file; a value byte may be the look-ahead byte.
+inline bool NextByte(PcxState& s, bool value, uint8_t& out) {
+  int limit = value ? kBufBytes : kBlock;
+  if (s.pos >= s.avail || s.pos >= limit) {
+    bool ok;
+    if (s.pos == kBlock && s.avail == kBufBytes) ok = ReadPcxChunk(s, true);
+    else if (s.pos == kBufBytes) ok = ReadPcxChunk(s, false);
+    else ok = false;   // the file has ended
+    if (!ok) return false;
+  }
+  out = s.buf[size_t(s.pos++)];
+  return true;
+}
+
+bool PlanarGeometryOk(const PcxState& s) {
+  int width = s.Xmax - s.Xmin + 1;
+  return s.BitsPerPixel == 1 && s.NPlanes >= 1 && s.NPlanes <= 4 && s.Xmin <= s.Xmax &&
+         s.Ymin <= s.Ymax && s.BytesPerLine >= 1 && s.BytesPerLine <= kRowBytes &&
+         width <= 8 * s.BytesPerLine;
+}
+
+}  // namespace
+
+void EncodePcxLine(std::span<const uint8_t> line, std::vector<uint8_t>& out) {
+  size_t at = out.size();
+  out.resize(at + 2 * line.size());
+  out.resize(at + EncodeLine(line.data(), line.size(), out.data() + at));
+}
+
+int16_t SavePcxScreen(const std::string& Name) {
+  int height = BiosMode() > 0x10 ? 480 : 350;
+  auto header = BuildHeader(640, height, kRowBytes);
+  uint16_t seg = GfxState->ActiveSeg;
+  return WritePcx(Name, header, [&](Output& o) {
+    std::array<uint8_t, kRowBytes> line;
+    for (int y = 0; y < height && o.ok; ++y) {
+      for (int p = 0; p < 4; ++p) {
+        ReadPlaneLine(seg, uint16_t(y * kRowBytes), p, line);
+        EmitLine(o, line.data(), line.size());
+      }
+      Drain(o);
+    }
+  });
+}
+
+int16_t SavePcxArea(const std::string& Name, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2) {
+  int width = X2 - X1, height = Y2 - Y1;
+  if (width < 1 || height < 1 || width > kPcxMaxAreaWidth) return -1;
+  int bpl = (width + 7) / 8 + 1;
+  auto header = BuildHeader(width, height, bpl);
+  uint16_t seg = GfxState->ActiveSeg;
+  int shift = X1 & 7;
+  return WritePcx(Name, header, [&](Output& o) {
+    std::array<uint8_t, kRowBytes + 1> raw{}, line{};
+    for (int y = Y1; y < Y2 && o.ok; ++y) {
+      uint16_t off = uint16_t(y * kRowBytes + (X1 >> 3));
+      for (int p = 0; p < 4; ++p) {
+        ReadPlaneLine(seg, off, p, std::span<uint8_t>(raw).first(size_t(bpl + 1)));
+        for (int i = 0; i < bpl; ++i)
+          line[size_t(i)] = shift ? uint8_t((raw[size_t(i)] << shift) | (raw[size_t(i + 1)] >> (8 - shift)))
+                                  : raw[size_t(i)];
+        EmitLine(o, line.data(), size_t(bpl));
+      }
+      Drain(o);
+    }
+  });
+}
+
+int16_t OpenPcxFile(const std::string& Name, std::string& Header) {
+  CloseOpenFile();
+  PcxState& s = *g_pcx;
+  if (Name.empty() || Name.size() > kPcxMaxName) return 0;
+  if (Header.size() < size_t(kPcxHeaderStrBytes)) return 0;
+  uint16_t seg = Block();
+  if (!seg) return 0;
+  pc::WriteAsciiz(seg, kName, Name);
+  pc::Regs r;
+  r.ax = 0x3D00;
+  r.ds = seg;
+  r.dx = kName;
+  if (!Dos(r)) return 0;
+  uint16_t handle = r.ax;
+  auto fail = [&] {
+    DosClose(handle);
+    return int16_t(0);
+  };
+  std::array<uint8_t, kPcxHeaderBytes> h{};
+  if (DosTransfer(0x3F, handle, kBuf, kPcxHeaderBytes) != kPcxHeaderBytes) return fail();
+  pc::ReadBlock(seg, kBuf, h);
+  if (h[0] != 0x0A || h[2] != 1) return fail();
+  s.BitsPerPixel = h[3];
+  s.Xmin = Get16(&h[4]);
+  s.Ymin = Get16(&h[6]);
+  s.Xmax = Get16(&h[8]);
+  s.Ymax = Get16(&h[10]);
+  s.NPlanes = h[65];
+  s.BytesPerLine = uint16_t(Get16(&h[66]));
+  if (s.BitsPerPixel != 8 && !PlanarGeometryOk(s)) return fail();
+  for (int i = 0; i < 68; ++i) Header[size_t(i)] = char(h[size_t(i)]);
+  if (s.BitsPerPixel == 8) {
+    // The file's size from a find-first, in a find area of our own so that
+    // the program's DTA keeps what it holds.
+    pc::Regs d;
+    d.ah = 0x2F;
+    Dos(d);
+    pc::FarPtr dta{d.es, d.bx};
+    pc::Regs set;
+    set.ah = 0x1A;
+    set.ds = seg;
+    set.dx = kDta;
+    Dos(set);
+    pc::Regs f;
+    f.ah = 0x4E;
+    f.cx = 0x27;
+    f.ds = seg;
+    f.dx = kName;
+    bool found = Dos(f);
+    uint32_t size = found ? pc::PeekD(seg, kDta + 0x1A) : 0;
+    set.ds = dta.seg;
+    set.dx = dta.off;
+    set.ah = 0x1A;
+    Dos(set);
+    if (found && size >= uint32_t(kPcxHeaderBytes + kPaletteBytes)) {
+      if (!DosSeek(handle, size - kPaletteBytes) ||
+          DosTransfer(0x3F, handle, kPalette, kPaletteBytes) != kPaletteBytes)
+        return fail();
+      for (int i = 0; i < kPaletteBytes; ++i) Header[size_t(68 + i)] = char(pc::Peek(seg, uint16_t(kPalette + i)));
+    }
+    if (!DosSeek(handle, kPcxHeaderBytes)) return fail();
+  }
+  s.handle = handle;
+  s.open = true;
+  s.origin = 0;
+  s.pos = kBufBytes;   // nothing read yet: the first block read takes 513 bytes
+  s.avail = 0;
+  return -1;
+}
+
+void SetPcxOrigin(int16_t Row, int16_t Col) { g_pcx->origin = int32_t(Row) * kRowBytes + Col - 1; }
+
+void DecodePcxToPage(int16_t Page) {
+  SeqReg(kSeqMapMask, 0x0F);
+  GfxReg(kGfxMode, 0);
+  GfxReg(kGfxEnableSetReset, 0);
+  GfxReg(kGfxDataRotate, 0);
+  GfxReg(kGfxBitMask, 0xFF);
+  GfxReg(kGfxDontCare, 0x0F);
+  PcxState& s = *g_pcx;
+  if (!s.open) return;
+  // Pages 0 and 1 are the ones inside the planes; a page ends where they do.
+  int32_t limit = Page == 0 ? 0x10000 : Page == 1 ? 0x8000 : 0;
+  if (PlanarGeometryOk(s) && s.origin >= 0 && s.origin < limit) {
+    uint16_t seg = uint16_t(kVideoSeg + Page * kPageParagraphs);
+    const int width = s.Xmax - s.Xmin + 1;
+    const int rows = s.Ymax - s.Ymin + 1;
+    const int bpl = s.BytesPerLine, planes = s.NPlanes;
+    const int whole = width / 8;
+    const uint8_t last_mask = uint8_t(0xFF << (8 - width % 8));
+    const bool partial = width % 8 != 0;
+    // Bytes of a plane line that fall inside the pixel row from the origin.
+    const int fit = std::min(bpl, kRowBytes - int(s.origin % kRowBytes));
+    int32_t row_off = s.origin;
+    int byte = 0, plane = 0, row = 0;
+    SeqReg(kSeqMapMask, 1);
+    bool done = false;
+    auto store = [&](uint8_t v) {
+      if (byte < fit && row_off + byte < limit) {
+        uint16_t off = uint16_t(row_off + byte);
+        if (byte < whole) {
+          pc::Poke(seg, off, v);
+        } else if (byte == whole && partial) {
+          // Keep the pixels right of the width.
+          GfxReg(kGfxBitMask, last_mask);
+          (void)pc::Peek(seg, off);
+          pc::Poke(seg, off, v);
+          GfxReg(kGfxBitMask, 0xFF);
+        }
+      }
+      if (++byte < bpl) return;
+      byte = 0;
+      if (++plane == planes) {
+        plane = 0;
+        row_off += kRowBytes;
+        if (++row == rows || row_off >= limit) done = true;
+      }
+      SeqReg(kSeqMapMask, uint8_t(1 << plane));
+    };
+    while (!done) {
+      uint8_t code, value;
+      if (!NextByte(s, false, code)) break;
+      int count = 1;
+      if (code > 0xC0) {
+        count = code - 0xC0;
+        if (!NextByte(s, true, value)) break;
+      } else {
+        value = code;
+      }
+      // A run may go on into the next plane line; it ends with the picture.
+      while (count-- > 0 && !done) store(value);
+    }
+  }
+  CloseOpenFile();
+  SeqReg(kSeqMapMask, 0x0F);
+  GfxReg(kGfxDataRotate, 0);
+  GfxReg(kGfxBitMask, 0xFF);
+}
+
+}  // namespace routines
