@@ -253,7 +253,10 @@ void HandleEvent(const SDL_Event& e) {
     }
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseHeldKeys();
-      if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Present(true);
+      // A new size gives the renderer a new surface: what was presented into
+      // the old one is gone, so the picture goes up again even if unchanged.
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        Present(true);
       break;
     default: break;
   }
