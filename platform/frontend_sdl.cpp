@@ -282,6 +282,9 @@ void SdlIdle(IdleKind kind) {
 
 bool SdlAvailable(std::string& why) {
   if (g_win.video) return true;
+  // Leave SIGINT and SIGTERM to the host: they end the run at once, as for any
+  // terminal program; only the window's own close button takes two steps.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why = SDL_GetError();
     return false;
