@@ -14,6 +14,7 @@
 #include "basic/screen.h"
 #include "designer/formdef.h"
 #include "formrt/gfxops.h"
+#include "formrt/listbox.h"
 #include "formrt/settings.h"
 #include "formrt/shapes.h"
 #include "formrt/vledits.h"
@@ -333,6 +334,8 @@ std::string Fit(const std::string& v, int wide) {
   return s;
 }
 
+int16_t ListWidth(const Run& r) { return S(std::max<int>(r.list.size() > 1 ? int(r.list[1].size()) : 1, 1)); }
+
 int NoteLineCount(const DlgItem& e) { return e.ListSel == 0 ? 6 : std::max<int>(e.ListSel, 1); }
 
 // The value of a multi-line box as lines of the box's wrap width, for
@@ -422,10 +425,18 @@ void DrawElement(Run& r, int i) {
         ShowNotes(r, i);
       break;
     }
-    case kDlgListBox:
+    case kDlgListBox: {
       if (!cap.empty()) routines::GraphicsPrint(S(row - 1), S(col), cap, kDialogColors);
       cap_top = CellTop(d, row - 1);
+      int16_t width = ListWidth(r), rows = e.High, current = e.ListSel, act = formrt::kListDrawOnly;
+      std::string key;
+      basic::Locate(row, col);
+      formrt::ListBoxG(r.list, current, width, rows, key, d.hot_keys, act);
+      // The box and its frame start a byte column left of the items, the
+      // scroll bar lies right of them.
+      h = Rect{(col - 2) * 8, top - 2, (col + width) * 8 + 16, top + std::max<int>(e.High, 1) * c + 1};
       break;
+    }
     case kDlgLabel: {
       std::string t = Trim(e.Text.substr(0, kDlgTextLen));
       if (!t.empty()) routines::GraphicsPrintAtY(S((d.T - 1) * c + e.Row), S(col), t, kDialogColors);
@@ -694,9 +705,60 @@ void RunMultiLine(Run& r, int i) {
   PushKeyFront(end_key);
 }
 
+// The list's current item shown in (and made the value of) the text box
+// that Group names.
+void ShowListChoice(Run& r, const DlgItem& e, int16_t current) {
+  int g = e.Group;
+  if (g < 1 || g > Count(r) || r.dlg[size_t(g)].Type != kDlgTextBox) return;
+  if (current < 1 || current >= int(r.list.size())) return;
+  const DlgItem& t = r.dlg[size_t(g)];
+  const Dialog& d = r.d;
+  int fc = FieldCol(d, t), top = CellTop(d, AbsRow(d, t));
+  Fill((fc - 1) * 8, top, (fc - 1 + t.Wide) * 8 - 1, top + d.c - 1, kFaceColor);
+  std::string item = Trim(r.list[size_t(current)]);
+  routines::GraphicsPrint(S(AbsRow(d, t)), S(fc), Fit(item, t.Wide), kDialogColors);
+  r.val[size_t(g)] = item;
+  r.d.restore[size_t(g)] = item;
+}
+
+void RunListBox(Run& r, int i) {
+  Dialog& d = r.d;
+  DlgItem& e = r.dlg[size_t(i)];
+  int16_t width = ListWidth(r), rows = e.High, current = e.ListSel;
+  std::string key;
+  basic::Locate(AbsRow(d, e), AbsCol(d, e));
+  int16_t act = formrt::kListRefresh;
+  formrt::ListBoxG(r.list, current, width, rows, key, d.hot_keys, act);
+  int16_t shown = current;
+  while (act != formrt::kListEnded) {
+    if (current != shown) {
+      ShowListChoice(r, e, current);
+      shown = current;
+    }
+    act = formrt::kListPoll;
+    formrt::ListBoxG(r.list, current, width, rows, key, d.hot_keys, act);
+  }
+  if (key == std::string(1, kEnter) || current != shown) ShowListChoice(r, e, current);
+  e.ListSel = current;
+  r.val[size_t(i)] = basic::Str(int16_t(std::abs(current)));
+  d.restore[size_t(i)] = r.val[size_t(i)];
+  if (key.empty()) {
+    // Ended by a click elsewhere: the engine acts on it next.
+    int16_t x = 0, y = 0, b = 0;
+    routines::MouseState(x, y, b);
+    if (!d.hit[size_t(i)].Has(x, y)) {
+      d.click_pending = true;
+      d.click_x = x;
+      d.click_y = y;
+    }
+  }
+  PushKeyFront(key);
+}
+
 void RunEditor(Run& r, int i) {
   switch (r.dlg[size_t(i)].Type) {
     case kDlgTextBox: RunTextBox(r, i); break;
+    case kDlgListBox: RunListBox(r, i); break;
     case kDlgMultiLine: RunMultiLine(r, i); break;
     default: break;
   }

@@ -146,6 +146,12 @@ class Dialogs : public ::testing::Test {
     s[slot::kButtonHeight] = 20;
     s[slot::kDisplayCode] = 8;
     s[slot::kAspect] = 729;
+    s[slot::kListColor] = 0x0700;
+    s[slot::kListCurrent] = 0x010F;
+    s[slot::kListBarFace] = 7;
+    s[slot::kListBarLight] = 15;
+    s[slot::kListBarDark] = 8;
+    s[slot::kListBarTrough] = 3;
     int16_t there = 0;
     routines::InitMouse(there);
     routines::HideCursor();
@@ -398,12 +404,14 @@ TEST_F(Dialogs, OptionsMoveWithinTheirGroupAndTabLeavesIt) {
   Standard();
   Open();
   // Tab from Bold lands on the chosen Two; Down wraps to One; Tab leaves the
-  // group for the text box, which Enter leaves for the default button.
-  Type(kTab + kDown + kTab + kEnter);
+  // group (passing Two) for the text box, which Enter leaves for the default
+  // button.
+  Type(kTab + kDown + kTab + "Zed" + kEnter);
   PollToEnd();
   EXPECT_EQ(choice, 1);
   EXPECT_EQ(val[4], "O");
   EXPECT_EQ(val[5], " ");
+  EXPECT_EQ(val[6], "Zed");
   Close();
 }
 
@@ -457,6 +465,114 @@ TEST_F(Dialogs, MouseClicksActOnTheElementUnderThePointer) {
   EXPECT_EQ(val[3], " ");
   Close();
   EXPECT_TRUE(SameScreen(before, Snapshot()));
+}
+
+TEST_F(Dialogs, ListBoxFillsItsTextBoxAndKeepsItsSelection) {
+  dlg = {Item(0, 0, 0, "Open"), Item(6, 120, 200, "OK", 66, 21), Item(6, 120, 290, "Cancel", 66, 21, kDlgCancelGroup),
+         Item(3, 2, 4, "File:<0", 12), Item(4, 5, 4, "Files:<0", 0, 4, 3)};
+  dlg[4].ListSel = 1;
+  val = {"", "", "", "", ""};
+  list = {"", "ALPHA.FRM", "BRAVO.FRM", "DELTA.FRM", "GAMMA.FRM", "OMEGA.FRM", "SIGMA.FRM"};
+  Planes before = Snapshot();
+  Open();
+  EXPECT_TRUE(OnScreen("Files:", kCell));
+  // Tab from the text box into the list; two down; Enter.
+  Type(kTab + kDown + kDown + kEnter);
+  PollToEnd();
+  EXPECT_EQ(choice, 1);
+  EXPECT_EQ(val[3], "DELTA.FRM");
+  EXPECT_EQ(val[4], " 3");
+  EXPECT_EQ(dlg[4].ListSel, 3);
+  Close();
+  EXPECT_TRUE(SameScreen(before, Snapshot()));
+
+  // Cancel gives back the text, the value and the selection it opened with.
+  dlg[4].ListSel = 1;
+  val = {"", "", "", "", ""};
+  Open();
+  Type(kTab + kDown + kAltC);
+  PollToEnd();
+  EXPECT_EQ(choice, 2);
+  EXPECT_EQ(val[3], "");
+  EXPECT_EQ(val[4], "");
+  EXPECT_EQ(dlg[4].ListSel, 1);
+  Close();
+}
+
+TEST_F(Dialogs, MultiLineBoxJoinsItsLines) {
+  struct Case {
+    const char* caption;
+    std::string value;
+  } cases[] = {{"Notes:<0", "Hi hello "}, {"Notes:<1", std::string("Hi hello ") + char(20)}};
+  for (const Case& c : cases) {
+    dlg = {Item(0, 0, 0, "Notes"), Item(6, 90, 20, "OK", 66, 21), Item(8, 1, 4, c.caption, 20, 3),
+           Item(1, 5, 4, "Keep", 3)};
+    val = {"", "", "hello", " "};
+    list = {""};
+    Planes before = Snapshot();
+    Open();
+    EXPECT_TRUE(OnScreen("hello", kCell));
+    // The box has the first focus; Tab leaves it for the check box.
+    Type("Hi " + kTab + " " + kEnter);
+    PollToEnd();
+    EXPECT_EQ(choice, 1);
+    EXPECT_EQ(val[2], c.value) << c.caption;
+    EXPECT_EQ(val[3], "X");
+    Close();
+    EXPECT_TRUE(SameScreen(before, Snapshot()));
+  }
+}
+
+TEST_F(Dialogs, RedrawShowsNewValuesAndGoesOnPolling) {
+  Standard();
+  Open();
+  Type(kTab);   // to the options
+  DialogBoxG(choice, dlg, val, list, icon, action);
+  DialogBoxG(choice, dlg, val, list, icon, action);
+  val[6] = "Brenda";
+  val[3] = "X";
+  action = kDlgRedraw;
+  DialogBoxG(choice, dlg, val, list, icon, action);
+  EXPECT_EQ(action, kDlgPoll);
+  EXPECT_TRUE(OnScreen("Brenda", kCell));
+  // The focus stayed on the options: Up chooses One. Esc now gives back the
+  // values of the redraw.
+  Type(kUp + kEsc);
+  PollToEnd();
+  EXPECT_EQ(choice, 27);
+  EXPECT_EQ(val[3], "X");
+  EXPECT_EQ(val[5], "O");
+  EXPECT_EQ(val[6], "Brenda");
+  Close();
+}
+
+TEST_F(Dialogs, HotKeysAreUnderlinedOrWhiteByCellHeight) {
+  struct Case {
+    int cell, font_service;
+  } cases[] = {{14, 0x1122}, {8, 0x1123}, {16, 0x1124}};
+  for (const Case& c : cases) {
+    pc::Regs r;
+    r.ax = uint16_t(c.font_service);
+    r.bl = 2;
+    pc::Int(0x10, r);
+    Settings()[slot::kCellHeight] = int16_t(c.cell);
+    routines::FillRectG(0, 0, 639, 349, 3);
+    DrawPushButton(100, 100, 66, 21, "Ok", 1, 0);
+    int col = (33 + 100 + 8) / 8 - 1 + 1, ty = 100 + 10 - c.cell / 2;
+    int x0 = (col - 1) * 8;
+    if (c.cell == 8) {
+      const uint8_t* font = pc::RomFont(8);
+      for (int row = 0; row < 8; ++row)
+        for (int b = 0; b < 8; ++b)
+          if ((font['O' * 8 + row] >> (7 - b)) & 1) {
+            EXPECT_EQ(Pixel(x0 + b, ty + row), 15) << row << "," << b;
+          }
+    } else {
+      int uy = ty + c.cell + (c.cell == 14 ? 1 : 0) - 3;
+      for (int x = x0; x < x0 + 7; ++x) EXPECT_EQ(Pixel(x, uy), 0) << c.cell << " " << x;
+      EXPECT_EQ(Pixel(x0 + 7, uy), 7);
+    }
+  }
 }
 
 // ---- Message boxes -------------------------------------------------------------------------
