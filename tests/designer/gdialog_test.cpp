@@ -675,6 +675,30 @@ TEST_F(Dialogs, MessageBoxWidthAndButtonPlaces) {
   }
 }
 
+TEST_F(Dialogs, MessageBoxIsCentredOnItsWidth) {
+  // One button and a 5-character line: W = 22, so the last label ends the
+  // box at column W - 4 = 18; four rows (the button row ends in row 3, the
+  // last label in row 4). Centred: L = 42 - 9 = 33, T = 12 - 2 = 10, hence
+  // x1 = 248, x2 = 400, y1 = 119, y2 = 193; the body runs from (244, 105)
+  // to (404, 197), the shadow to (410, 203).
+  std::vector<std::string> msg = {"Note", "Hello"};
+  int16_t style = 1;
+  dlg = MsgBoxItems(msg, style, icon);
+  val.assign(dlg.size(), "");
+  list = {""};
+  Planes before = Snapshot();
+  Open();
+  EXPECT_EQ(Pixel(244, 150), 15);   // raised frame: light left and top
+  EXPECT_EQ(Pixel(300, 105), 15);
+  EXPECT_EQ(Pixel(404, 150), 8);    // dark right and bottom
+  EXPECT_EQ(Pixel(300, 197), 8);
+  EXPECT_EQ(Pixel(410, 150), 0);    // shadow
+  EXPECT_EQ(Pixel(300, 203), 0);
+  for (auto [x, y] : {std::pair{243, 150}, {300, 104}, {411, 150}, {300, 204}})
+    EXPECT_EQ(Pixel(x, y), PixelIn(before, x, y)) << x << "," << y;
+  Close();
+}
+
 TEST_F(Dialogs, LinesBesideTheIconAreIndented) {
   struct Case {
     int cell, indented;
