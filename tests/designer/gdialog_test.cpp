@@ -12,6 +12,7 @@
 #include "basic/basic.h"
 #include "basic/machine.h"
 #include "basic/screen.h"
+#include "designer/formdef.h"
 #include "designer/gdialog.h"
 #include "formrt/settings.h"
 #include "platform/keyboard.h"
@@ -839,6 +840,31 @@ TEST_F(Dialogs, BlinkBoxCursorTogglesOncePerPeriod) {
   BlinkBoxCursor(40, 40, 8, 12, shown, 4);
   EXPECT_EQ(shown, 0);
   EXPECT_EQ(Pixel(40, 40), 7);
+}
+
+}  // namespace
+
+namespace {
+
+// The form-definition code's questions and errors come up as message boxes
+// once the dialogs are installed: the box takes the Enter that answers it.
+TEST_F(Dialogs, FormDefinitionErrorsAppearInAMessageBox) {
+  formrt::FieldArray fld(designer::kMaxFields + 1);
+  std::vector<std::string> formula(designer::kMaxFields + 1), help(designer::kMaxFields + 1);
+  fld[1].FldName = "NAME    ";
+  fld[1].StorLen = 5;
+  fld[1].Row = 3;
+  fld[1].LCol = 2;
+  fld[1].RCol = 7;
+  for (bool installed : {false, true}) {
+    if (installed) InstallDialogMessageBox();
+    Planes before = Snapshot();
+    Type(kEnter);
+    std::string name = "Q:\\NODRIVE\\FORM";
+    designer::SaveFormDef(name, fld, formula, help);
+    EXPECT_EQ(basic::Inkey(), installed ? "" : kEnter);
+    EXPECT_TRUE(SameScreen(before, Snapshot()));
+  }
 }
 
 }  // namespace
