@@ -171,6 +171,7 @@ struct Dialog {
   int c = 14, L = 0, T = 0, rows = 0, width = 0;
   int x1 = 0, x2 = 0, y1 = 0, y2 = 0, p = 0;
   int save_col = 1, save_row = 0, save_w = 0, save_h = 0;
+  uint16_t save_seg = kDialogSaveSeg;
   bool saved = false, modal = false;
   int focus = 0;
   int marked = 0;            // the button carrying the default outline
@@ -187,7 +188,7 @@ struct Dialog {
 };
 pc::ProgramLocal<Dialog> g_dialog;
 
-pc::ProgramLocal<int16_t> g_insert_off;        // LineEditG starts in insert mode
+pc::ProgramLocal<int16_t> g_overwrite;         // LineEditG starts in insert mode
 pc::ProgramLocal<int32_t> g_blink_tick;
 
 struct Run {
@@ -265,7 +266,15 @@ void Layout(Run& r) {
   d.p = c == 8 ? 4 : 0;
 }
 
-void SaveScreen(Dialog& d) {
+// Where a dialog's screen goes: AA00h, or right after the copy of a polled
+// dialog still open beneath it while that leaves room below B000h.
+uint16_t SaveSegFor(const Dialog* below, int bytes) {
+  if (below == nullptr) return kDialogSaveSeg;
+  uint32_t seg = below->save_seg + (uint32_t(below->save_w) * uint32_t(below->save_h) + 15) / 16;
+  return seg * 16 + uint32_t(bytes) <= 0xB0000u ? uint16_t(seg) : kDialogSaveSeg;
+}
+
+void SaveScreen(Dialog& d, const Dialog* below) {
   int row = d.y1 - d.c - d.p, h = 2 * d.c + d.y2 + 2 * d.p - d.y1;
   if (row < 0) {
     h += row;
@@ -277,13 +286,15 @@ void SaveScreen(Dialog& d) {
   d.save_row = row;
   d.save_w = w;
   d.save_h = h;
-  routines::SaveRestoreVideoSeg(S(col), S(row), S(w), S(h), kDialogSaveSeg, 0);
+  d.save_seg = SaveSegFor(below, std::max(w, 0) * std::max(h, 0));
+  routines::SaveRestoreVideoSeg(S(col), S(row), S(w), S(h), d.save_seg, 0);
   d.saved = true;
 }
 
 void RestoreScreen(Dialog& d) {
   if (!d.saved) return;
-  routines::SaveRestoreVideoSeg(S(d.save_col), S(d.save_row), S(d.save_w), S(d.save_h), kDialogSaveSeg, 1);
+  routines::SaveRestoreVideoSeg(S(d.save_col), S(d.save_row), S(d.save_w), S(d.save_h), d.save_seg, 1);
+  d.saved = false;
 }
 
 void DrawBody(Run& r, int16_t icon) {
@@ -861,7 +872,7 @@ void DrawAll(Run& r) {
   for (int i = 1; i <= Count(r); ++i) DrawElement(r, i);
 }
 
-void Open(Run& r, int16_t icon) {
+void Open(Run& r, int16_t icon, const Dialog* below) {
   Dialog& d = r.d;
   const int n = Count(r);
   d = Dialog{};
@@ -881,7 +892,7 @@ void Open(Run& r, int16_t icon) {
     d.hot[size_t(i)] = ch;
     d.hot_keys.push_back(int16_t(static_cast<unsigned char>(ch)));
   }
-  SaveScreen(d);
+  SaveScreen(d, below);
   DrawBody(r, icon);
   d.restore = r.val;
   d.opening = r.val;
@@ -960,12 +971,17 @@ void DialogBoxG(int16_t& Choice, std::vector<DlgItem>& Dlg, std::vector<std::str
   }
   if (Response.size() < Dlg.size()) Response.resize(Dlg.size());
   switch (Action) {
-    case kDlgModal:
-      Open(r, Icon);
+    case kDlgModal: {
+      // A message box over a polled dialog: that one goes on afterwards.
+      std::optional<Dialog> outer;
+      if (d.saved && !d.modal) outer = d;
+      Open(r, Icon, outer ? &*outer : nullptr);
       while (Action != kDlgEnded) Poll(r);
+      if (outer) d = std::move(*outer);
       break;
+    }
     case kDlgOpen:
-      Open(r, Icon);
+      Open(r, Icon, nullptr);
       Action = kDlgPoll;
       break;
     case kDlgRedraw:
@@ -985,7 +1001,6 @@ void DialogBoxG(int16_t& Choice, std::vector<DlgItem>& Dlg, std::vector<std::str
       break;
     case kDlgClose:
       RestoreScreen(d);
-      d.saved = false;
       break;
     default:
       break;
@@ -1035,7 +1050,7 @@ void LineEditG(std::string& Text, int16_t& LeftCol, std::string& ExitKey, int16_
   };
   auto cursor_x = [&] { return (LeftCol - 1 + cur - 1) * 8; };
   auto hide = [&] {
-    if (shown) BlinkBoxCursor(S(cursor_x()), S(top), *g_insert_off ? 1 : 8, S(c - 3), shown, -1);
+    if (shown) BlinkBoxCursor(S(cursor_x()), S(top), *g_overwrite ? 1 : 8, S(c - 3), shown, -1);
   };
   auto has_hot = [&](char letter) {
     for (size_t k = 1; k < HotKeys.size(); ++k)
@@ -1045,7 +1060,7 @@ void LineEditG(std::string& Text, int16_t& LeftCol, std::string& ExitKey, int16_
   draw(selected);
 
   for (;;) {
-    BlinkBoxCursor(S(cursor_x()), S(top), *g_insert_off ? 1 : 8, S(c - 3), shown, 4);
+    BlinkBoxCursor(S(cursor_x()), S(top), *g_overwrite ? 1 : 8, S(c - 3), shown, 4);
     std::string key = basic::Inkey();
     int16_t mx = 0, my = 0, mb = 0;
     routines::MouseState(mx, my, mb);
@@ -1074,7 +1089,7 @@ void LineEditG(std::string& Text, int16_t& LeftCol, std::string& ExitKey, int16_
         if (selected) draw(selected = false);
         if (cur > 1) {
           --cur;
-          if (!*g_insert_off) Text = Text.substr(0, size_t(cur - 1)) + Text.substr(size_t(cur)) + " ";
+          if (!*g_overwrite) Text = Text.substr(0, size_t(cur - 1)) + Text.substr(size_t(cur)) + " ";
           else Text[size_t(cur - 1)] = ' ';
         }
       } else if (k == 3) {
@@ -1092,7 +1107,7 @@ void LineEditG(std::string& Text, int16_t& LeftCol, std::string& ExitKey, int16_
           cur = 1;
           selected = false;
         }
-        if (!*g_insert_off) Text = Text.substr(0, size_t(cur - 1)) + ch + Text.substr(size_t(cur - 1), size_t(len - cur));
+        if (!*g_overwrite) Text = Text.substr(0, size_t(cur - 1)) + ch + Text.substr(size_t(cur - 1), size_t(len - cur));
         else Text[size_t(cur - 1)] = ch;
         ++cur;
       }
@@ -1126,7 +1141,7 @@ void LineEditG(std::string& Text, int16_t& LeftCol, std::string& ExitKey, int16_
         cur = std::min<int>(int(basic::RTrim(Text).size()) + 1, len);
         selected = false;
       } else if (scan == kScanIns) {
-        *g_insert_off = *g_insert_off ? 0 : 1;
+        *g_overwrite = *g_overwrite ? 0 : 1;
       } else if (alt != 0 && has_hot(alt)) {
         ExitKey = std::string(1, alt);
         done = true;

@@ -524,6 +524,27 @@ TEST_F(Dialogs, MultiLineBoxJoinsItsLines) {
   }
 }
 
+TEST_F(Dialogs, MessageBoxOverAPolledDialogLeavesItRunning) {
+  Standard();
+  Planes before = Snapshot();
+  Open();
+  Type(" ");   // Bold checked
+  DialogBoxG(choice, dlg, val, list, icon, action);
+  DialogBoxG(choice, dlg, val, list, icon, action);
+  Planes with_dialog = Snapshot();
+  std::vector<std::string> msg = {"Check", "Bold is on."};
+  int16_t style = 21;
+  Type(kEnter);
+  EXPECT_EQ(MsgBoxG(msg, style), 1);
+  EXPECT_TRUE(SameScreen(with_dialog, Snapshot()));
+  Type(kShiftTab + kEnter);   // Cancel, from Bold
+  PollToEnd();
+  EXPECT_EQ(choice, 2);
+  EXPECT_EQ(val[3], " ");
+  Close();
+  EXPECT_TRUE(SameScreen(before, Snapshot()));
+}
+
 TEST_F(Dialogs, RedrawShowsNewValuesAndGoesOnPolling) {
   Standard();
   Open();
