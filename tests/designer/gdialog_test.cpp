@@ -524,6 +524,31 @@ TEST_F(Dialogs, MultiLineBoxJoinsItsLines) {
   }
 }
 
+TEST_F(Dialogs, FocusRectangleFollowsTheFocus) {
+  Standard();
+  Open();
+  int x = -1, y = FindText("Bold", kCell, x);
+  ASSERT_GE(y, 0);
+  // The dotted outline runs from x - 1 along the cell's top row, its pattern
+  // 5555h leaving the first pixel out.
+  auto dotted = [&] {
+    for (int i = 0; i < 4 * 8 + 2; ++i)
+      if (Pixel(x - 1 + i, y) != (i % 2 ? 0 : 7)) return false;
+    return true;
+  };
+  EXPECT_FALSE(dotted());
+  DialogBoxG(choice, dlg, val, list, icon, action);   // the first focus shows
+  EXPECT_TRUE(dotted());
+  Type(kTab);
+  DialogBoxG(choice, dlg, val, list, icon, action);
+  EXPECT_FALSE(dotted());
+  for (int i = 0; i < 4 * 8 + 2; ++i) EXPECT_EQ(Pixel(x - 1 + i, y), 7) << i;
+  Type(kShiftTab);
+  DialogBoxG(choice, dlg, val, list, icon, action);
+  EXPECT_TRUE(dotted());
+  Close();
+}
+
 TEST_F(Dialogs, MessageBoxOverAPolledDialogLeavesItRunning) {
   Standard();
   Planes before = Snapshot();
@@ -645,20 +670,26 @@ TEST_F(Dialogs, QuestionBoxWithThreeButtons) {
 
 TEST_F(Dialogs, MessageBoxButtonsAnswerClicks) {
   std::vector<std::string> msg = {"Save", "Save the changes?"};
-  Planes before = Snapshot();
-  int16_t style = 133;
-  dlg = MsgBoxItems(msg, style, icon);
-  val.assign(dlg.size(), "");
-  list = {""};
-  Open();
-  // The "No" caption on the row of buttons.
-  int x = -1, y = FindText("No", kCell, x, "Ok");
-  ASSERT_GE(y, 0);
-  Click(x + 4, y + 4);
-  EXPECT_EQ(action, kDlgEnded);
-  EXPECT_EQ(choice, 2);
-  Close();
-  EXPECT_TRUE(SameScreen(before, Snapshot()));
+  struct Case {
+    int16_t style;
+    const char* caption;
+    int result;
+  } cases[] = {{133, "No", 2}, {133, "Cancel", 3}, {133, "Ok", 1}, {32, "Cancel", 2}};
+  for (const Case& c : cases) {
+    Planes before = Snapshot();
+    dlg = MsgBoxItems(msg, c.style, icon);
+    val.assign(dlg.size(), "");
+    list = {""};
+    Open();
+    // The caption on the row of buttons (the one with "Ok").
+    int x = -1, y = FindText(c.caption, kCell, x, "Ok");
+    ASSERT_GE(y, 0) << c.caption;
+    Click(x + 4, y + 4);
+    EXPECT_EQ(action, kDlgEnded);
+    EXPECT_EQ(choice, c.result) << c.style << " " << c.caption;
+    Close();
+    EXPECT_TRUE(SameScreen(before, Snapshot()));
+  }
 }
 
 TEST_F(Dialogs, MessageBoxWidthAndButtonPlaces) {
