@@ -75,7 +75,7 @@ constexpr uint8_t kDccPairs[][2] = {{0x08, 0x00}, {0x07, 0x00}, {0x0C, 0x00}, {0
 
 uint16_t CrtcBase() {
   uint16_t base = PeekW(kBdaSeg, kBdaCrtc);
-  return base == kCrtcMono ? kCrtcMono : kCrtcColour;
+  return base == kPortMonoCrtcIndex ? kPortMonoCrtcIndex : kPortColourCrtcIndex;
 }
 
 // Text mode cell height: the display's scan lines divided among 25 rows.
@@ -173,7 +173,7 @@ bool SetMode(uint8_t al) {
   for (int i = 0; i < 8; ++i) PokeW(kBdaSeg, uint16_t(kBdaCursorPos + 2 * i), 0);
   PokeW(kBdaSeg, kBdaCursorShape, mono_crtc && IsText(*spec) ? 0x0B0C : 0x0607);
   Poke(kBdaSeg, kBdaPage, 0);
-  PokeW(kBdaSeg, kBdaCrtc, mono_crtc ? kCrtcMono : kCrtcColour);
+  PokeW(kBdaSeg, kBdaCrtc, mono_crtc ? kPortMonoCrtcIndex : kPortColourCrtcIndex);
   Poke(kBdaSeg, kBdaCrtModeReg, spec->crt_mode_reg);
   Poke(kBdaSeg, kBdaCgaPalette, spec->cga_palette);
   if (IsEgaOrVga(p) || p.family == VideoFamily::Mcga) {
@@ -199,6 +199,10 @@ bool SetMode(uint8_t al) {
     bool load = !(p.family == VideoFamily::Vga && (Peek(kBdaSeg, kBdaVgaFlags) & 0x08));
     if (load) LoadModePalette(*spec);
     g_state.attr_mode = spec->attr_mode;
+    // The VGA's 400-line text has 9-dot cells: the line-drawing characters
+    // (C0h-DFh) carry their eighth dot into the ninth so that lines join.
+    if (p.family == VideoFamily::Vga && IsText(*spec) && !spec->mono && g_state.scanlines == 400)
+      g_state.attr_mode |= 0x04;
     g_state.colour_select = 0;
     AttrWrite(kAttrModeControl, g_state.attr_mode);
     AttrWrite(kAttrColourSelect, 0);
@@ -229,7 +233,7 @@ void EgaInformation(Regs& r) {
   const VideoProfile& p = *g_state.profile;
   if (!IsEgaOrVga(p)) return;  // BL comes back as 10h: no EGA BIOS
   uint8_t switches = Peek(kBdaSeg, kBdaEgaSwitches);
-  r.bh = PeekW(kBdaSeg, kBdaCrtc) == kCrtcMono ? 1 : 0;
+  r.bh = PeekW(kBdaSeg, kBdaCrtc) == kPortMonoCrtcIndex ? 1 : 0;
   r.bl = MemoryCode();
   r.ch = uint8_t(switches >> 4);
   r.cl = uint8_t(switches & 0x0F);
@@ -400,7 +404,7 @@ void CrtcWrite(uint8_t index, uint8_t value) {
 // The attribute controller's index/data flip-flop is reset by a status read;
 // bit 5 of the index keeps the display on.
 void AttrWrite(uint8_t index, uint8_t value) {
-  In(CrtcBase() == kCrtcMono ? kPortStatusMono : kPortStatusColour);
+  In(CrtcBase() == kPortMonoCrtcIndex ? kPortMonoStatus : kPortColourStatus);
   Out(kPortAttr, uint8_t(index | 0x20));
   Out(kPortAttr, value);
 }

@@ -304,22 +304,26 @@ void ScrollWindow(const Screen& sc, int page, Window w, int lines, uint8_t attr,
 
 // --- characters -----------------------------------------------------------
 
+// One character at a cell: the code (and the attribute) in text memory, or
+// the glyph drawn in the colour on a graphics screen.
+void PutCell(const Screen& sc, int page, int row, int col, uint8_t code, uint8_t attr, bool with_attr) {
+  if (IsText(*sc.spec)) {
+    uint16_t at = CellOffset(sc, page, row, col);
+    Poke(sc.seg, at, code);
+    if (with_attr) Poke(sc.seg, uint16_t(at + 1), attr);
+  } else {
+    DrawGlyph(sc, page, row, col, code, attr);
+  }
+}
+
 // Writes count characters from the cursor on; text wraps into the next rows
 // and stops at the end of the page.
 void WriteChars(const Screen& sc, int page, uint8_t code, uint8_t attr, int count, bool with_attr) {
   uint16_t pos = PeekW(kBdaSeg, uint16_t(kBdaCursorPos + 2 * (page & 7)));
   int row = pos >> 8, col = pos & 0xFF;
   int cell = row * sc.cols + col, last = sc.rows * sc.cols;
-  for (int i = 0; i < count && cell < last; ++i, ++cell) {
-    int r = cell / sc.cols, c = cell % sc.cols;
-    if (IsText(*sc.spec)) {
-      uint16_t at = CellOffset(sc, page, r, c);
-      Poke(sc.seg, at, code);
-      if (with_attr) Poke(sc.seg, uint16_t(at + 1), attr);
-    } else {
-      DrawGlyph(sc, page, r, c, code, attr);
-    }
-  }
+  for (int i = 0; i < count && cell < last; ++i, ++cell)
+    PutCell(sc, page, cell / sc.cols, cell % sc.cols, code, attr, with_attr);
 }
 
 // One character of terminal output at the cursor of the given page: BEL
@@ -343,13 +347,7 @@ void PutTerminal(const Screen& sc, int page, uint8_t ch, uint8_t attr, bool with
       col = 0;
       break;
     default:
-      if (IsText(*sc.spec)) {
-        uint16_t at = CellOffset(sc, page, row, col);
-        Poke(sc.seg, at, ch);
-        if (with_attr) Poke(sc.seg, uint16_t(at + 1), attr);
-      } else {
-        DrawGlyph(sc, page, row, col, ch, attr);
-      }
+      PutCell(sc, page, row, col, ch, attr, with_attr);
       if (++col >= sc.cols) {
         col = 0;
         ++row;

@@ -29,11 +29,6 @@ constexpr uint16_t kFcbOff = 0x01A0;
 constexpr uint16_t kPathOff = 0x0200;
 constexpr size_t kMaxPath = 127;
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string Trim(const std::string& s) {
   size_t a = s.find_first_not_of(" \t");
   if (a == std::string::npos) return "";
@@ -82,7 +77,7 @@ bool CurrentDirOf(char d, std::string* out) {
 }
 
 std::string Prompt() {
-  std::string p = EnvValue(PeekW(CurrentPsp(), 0x2C), "PROMPT");
+  std::string p = EnvValue(PeekW(CurrentPsp(), kPspEnv), "PROMPT");
   if (p.empty()) p = "$N$G";
   std::string out;
   for (size_t i = 0; i < p.size(); ++i) {
@@ -148,6 +143,23 @@ std::string SplitRedirects(const std::string& line, Redirect* rd) {
   return rest;
 }
 
+void CloseHandle(uint16_t h) {
+  Regs c;
+  c.ah = 0x3E;
+  c.bx = h;
+  Dos(c);
+}
+
+// Puts what handle `from` names on handle `to` and lets `from` go.
+void MoveHandle(uint16_t from, uint16_t to) {
+  Regs f;
+  f.ah = 0x46;
+  f.bx = from;
+  f.cx = to;
+  Dos(f);
+  CloseHandle(from);
+}
+
 // Opens the target and puts it on a standard handle; the old handle is kept
 // in *saved to put back. An empty message means it worked.
 std::string Divert(const std::string& name, uint16_t std_handle, bool write, bool append,
@@ -184,36 +196,15 @@ std::string Divert(const std::string& name, uint16_t std_handle, bool write, boo
   d.bx = std_handle;
   d = Dos(d);
   if (Carry(d)) {
-    Regs c;
-    c.ah = 0x3E;
-    c.bx = h;
-    Dos(c);
+    CloseHandle(h);
     return "Too many files open";
   }
   *saved = d.ax;
-  Regs f;
-  f.ah = 0x46;
-  f.bx = h;
-  f.cx = std_handle;
-  Dos(f);
-  Regs c;
-  c.ah = 0x3E;
-  c.bx = h;
-  Dos(c);
+  MoveHandle(h, std_handle);
   return "";
 }
 
-void Restore(uint16_t std_handle, uint16_t saved) {
-  Regs f;
-  f.ah = 0x46;
-  f.bx = saved;
-  f.cx = std_handle;
-  Dos(f);
-  Regs c;
-  c.ah = 0x3E;
-  c.bx = saved;
-  Dos(c);
-}
+void Restore(uint16_t std_handle, uint16_t saved) { MoveHandle(saved, std_handle); }
 
 // ---------------------------------------------------------------------------
 // Host programs.
@@ -265,7 +256,8 @@ bool RunHost(const std::vector<std::string>& argv, const std::string& cwd, int* 
   }
   if (pid == 0) {
     // Only async-signal-safe calls between fork and exec.
-    int devnull = open("/dev/null", O_RDONLY);
+    // Close-on-exec: only the copy on handle 0 reaches the program.
+    int devnull = open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (devnull >= 0) dup2(devnull, 0);
     dup2(out[1], 1);
     dup2(out[1], 2);
@@ -321,10 +313,10 @@ void SetVar(const std::string& arg) {
     Say("Syntax error");
     return;
   }
-  std::string name = Upper(Trim(arg.substr(0, eq)));
+  std::string name = UpperText(Trim(arg.substr(0, eq)));
   std::string value = arg.substr(eq + 1);
   uint16_t psp = CurrentPsp();
-  std::vector<std::string> vars = EnvStrings(PeekW(psp, 0x2C));
+  std::vector<std::string> vars = EnvStrings(PeekW(psp, kPspEnv));
   std::vector<std::string> next;
   for (const std::string& v : vars)
     if (v.compare(0, name.size() + 1, name + "=") != 0) next.push_back(v);
@@ -383,7 +375,7 @@ int RunProgram(const std::string& path, const std::string& tail) {
     Say("Bad command or file name");
     return 1;
   }
-  std::string t = tail.substr(0, std::min<size_t>(tail.size(), 126));
+  std::string t = tail.substr(0, std::min<size_t>(tail.size(), kMaxTail));
   Poke(psp, kTailOff, uint8_t(t.size()));
   for (size_t i = 0; i < t.size(); ++i) Poke(psp, uint16_t(kTailOff + 1 + i), uint8_t(t[i]));
   Poke(psp, uint16_t(kTailOff + 1 + t.size()), 0x0D);
@@ -424,7 +416,7 @@ int RunExternal(const std::string& word, const std::string& tail) {
                                      : word.find_last_of("\\:") + 1);
   size_t dot = base.find('.');
   if (dot != std::string::npos) {
-    std::string ext = Upper(base.substr(dot + 1));
+    std::string ext = UpperText(base.substr(dot + 1));
     if (ext != "EXE" && ext != "COM") {
       Say("Bad command or file name");
       return 1;
@@ -465,7 +457,7 @@ int RunLine(const std::string& raw, bool* leave) {
   while (j < line.size() && !IsWordEnd(line[j])) ++j;
   std::string word = line.substr(i, j - i);
   std::string tail = line.substr(j);
-  std::string up = Upper(word);
+  std::string up = UpperText(word);
   // "CD\" and "CD.." need no blank.
   for (const char* cd : {"CHDIR", "CD"}) {
     size_t n = std::strlen(cd);
@@ -508,7 +500,7 @@ int RunLine(const std::string& raw, bool* leave) {
     ChangeDrive(up[0]);
   } else if (up == "SET") {
     if (Trim(tail).empty()) {
-      for (const std::string& v : EnvStrings(PeekW(CurrentPsp(), 0x2C))) Say(v);
+      for (const std::string& v : EnvStrings(PeekW(CurrentPsp(), kPspEnv))) Say(v);
     } else {
       SetVar(Trim(tail));
     }

@@ -4,23 +4,19 @@
 
 #include <array>
 
+#include "private/dos_layout.h"
 #include "private/setup.h"
 
 namespace pc::dos {
 namespace {
-
-// DOS's own data lives in a small block of low memory: the critical-error
-// flag, then the InDOS flag (INT 21h 34h points at the latter).
-constexpr uint16_t kDosDataSeg = 0x0070;
-constexpr uint16_t kCritErrOff = 0x0000;
-constexpr uint16_t kInDosOff = 0x0001;
 
 std::array<Function, 256> g_table;
 uint16_t g_psp = 0;
 uint16_t g_last_error = 0;
 
 void Dispatch(Regs& r) {
-  Function& fn = g_table[r.ah];
+  // A copy: the function may register another in its own place while it runs.
+  Function fn = g_table[r.ah];
   if (!fn) {
     Fail(r, 1);
     return;
@@ -73,6 +69,7 @@ void SetupDos(const Config& c) {
   dos::RegisterFunction(0x51, [](Regs& r) { r.bx = dos::CurrentPsp(); });
   dos::RegisterFunction(0x62, [](Regs& r) { r.bx = dos::CurrentPsp(); });
   SetVector(0x21, NewBiosHandler(dos::Dispatch, "dos"));
+  SetupDosClock(c);
   SetupDosFiles(c);
   SetupDosProcess(c);
 }

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "dos.h"
+#include "keyboard.h"
 #include "pc.h"
+#include "private/bda.h"
 #include "private/dos_process.h"
 
 namespace pc::dos::proc {
@@ -40,8 +42,8 @@ int g_pending_scan = -1;      // scan code of an extended key, for the next read
 
 void Dos(Regs& r) { CallFar(g_dos, r); }
 
-uint8_t ActivePage() { return Peek(kBdaSeg, 0x62); }
-uint8_t CursorColumn() { return Peek(kBdaSeg, uint16_t(0x50 + 2 * (ActivePage() & 7))); }
+uint8_t ActivePage() { return Peek(kBdaSeg, kBdaPage); }
+uint8_t CursorColumn() { return Peek(kBdaSeg, uint16_t(kBdaCursorPos + 2 * (ActivePage() & 7))); }
 
 void Int29(Regs& r) {
   Regs v;
@@ -68,8 +70,8 @@ bool IsConsole(uint16_t handle, uint16_t bit) {
   return (r.dx & kInfoDevice) && (r.dx & bit);
 }
 
-// A byte from redirected standard input; Ctrl-Z at its end.
-uint8_t StdinByte() {
+// One byte read from handle 0 through the scratch buffer; the call's registers.
+Regs ReadStdin(uint8_t* c) {
   Regs r;
   r.ah = 0x3F;
   r.bx = 0;
@@ -77,8 +79,15 @@ uint8_t StdinByte() {
   r.ds = kProcDataSeg;
   r.dx = kScratchOff;
   Dos(r);
-  if (Carry(r) || r.ax == 0) return kCtrlZ;
-  return Peek(kProcDataSeg, kScratchOff);
+  if (!Carry(r) && r.ax == 1) *c = Peek(kProcDataSeg, kScratchOff);
+  return r;
+}
+
+// A byte from redirected standard input; Ctrl-Z at its end.
+uint8_t StdinByte() {
+  uint8_t c = kCtrlZ;
+  Regs r = ReadStdin(&c);
+  return Carry(r) || r.ax == 0 ? kCtrlZ : c;
 }
 
 bool KeyReady() {
@@ -272,8 +281,15 @@ void Fn0B(Regs& r) {
   r.al = ready ? 0xFF : 0x00;
 }
 
+// Drops the keys already waiting in the BIOS ring. Asking INT 16h whether a
+// key waits when the ring is empty would give the front end a chance to type
+// the next one, and the flush would take every key that follows it.
+void FlushTypeAhead() {
+  for (int n = KeyBufferCount(); n > 0 && KeyReady(); --n) ReadKey();
+}
+
 void Fn0C(Regs& r) {
-  while (KeyReady()) ReadKey();
+  FlushTypeAhead();
   g_pending_scan = -1;
   g_pending_line.clear();
   switch (r.al) {
@@ -356,21 +372,13 @@ bool StdinLine(std::string* line) {
   line->clear();
   bool any = false;
   for (;;) {
-    Regs r;
-    r.ah = 0x3F;
-    r.bx = 0;
-    r.cx = 1;
-    r.ds = kProcDataSeg;
-    r.dx = kScratchOff;
-    Dos(r);
-    uint8_t c;
+    uint8_t c = 0;
+    Regs r = ReadStdin(&c);
     if (Carry(r) && r.ax == kErrInvalidFunction) {
       // No handle layer: the console itself.
       if (ConsoleRead(&c, 1) != 1) return any;
     } else if (Carry(r) || r.ax == 0) {
       return any;
-    } else {
-      c = Peek(kProcDataSeg, kScratchOff);
     }
     any = true;
     if (c == kLf) return true;

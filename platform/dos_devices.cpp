@@ -10,11 +10,6 @@
 namespace pc::dos::files {
 namespace {
 
-// The headers sit in DOS's own data segment after the InDOS and
-// critical-error bytes.
-constexpr uint16_t kHeaderSeg = 0x0070;
-constexpr uint16_t kHeaderFirst = 0x0010;
-constexpr uint16_t kHeaderSize = 18;
 constexpr int kMaxRetries = 5;
 
 struct DeviceDef {
@@ -32,6 +27,9 @@ constexpr DeviceDef kDefs[] = {
     {Device::Com4, "COM4", 0x8000, 0x80C0},
 };
 constexpr int kDefCount = int(std::size(kDefs));
+// The headers sit in DOS's own data segment after the InDOS and
+// critical-error bytes: one for each device, then the disk's.
+static_assert(kDefCount + 1 == kDeviceHeaders);
 
 int IndexOf(Device d) {
   for (int i = 0; i < kDefCount; ++i)
@@ -39,7 +37,7 @@ int IndexOf(Device d) {
   return 0;
 }
 
-FarPtr HeaderAt(int i) { return {kHeaderSeg, uint16_t(kHeaderFirst + i * kHeaderSize)}; }
+FarPtr HeaderAt(int i) { return {kDosDataSeg, uint16_t(kDeviceHeadersOff + i * kDeviceHeaderSize)}; }
 
 int PrinterOf(Device d) {
   switch (d) {

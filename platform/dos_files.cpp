@@ -124,13 +124,23 @@ uint16_t ParseForDir(Regs& r, DosPath* p) {
   return e == kErrInvalidDrive || e == kErrFileNotFound ? kErrPathNotFound : e;
 }
 
+// The directory a 39h or 3Ah call names, as an entry of its parent; false
+// (with the error set) when it cannot name one.
+bool DirTarget(Regs& r, DosPath* p, Target* t) {
+  uint16_t e = ParseForDir(r, p);
+  if (!e && p->parts.empty()) e = kErrAccessDenied;   // the root
+  if (!e) {
+    p->dir_only = false;
+    e = ResolveFile(*p, t);
+  }
+  if (e) Fail(r, e);
+  return !e;
+}
+
 void MakeDir(Regs& r) {
   DosPath p;
-  if (uint16_t e = ParseForDir(r, &p)) return Fail(r, e);
-  if (p.parts.empty()) return Fail(r, kErrAccessDenied);
-  p.dir_only = false;
   Target t;
-  if (uint16_t e = ResolveFile(p, &t)) return Fail(r, e);
+  if (!DirTarget(r, &p, &t)) return;
   if (t.dev != Device::None || t.exists) return Fail(r, kErrAccessDenied);
   if (CheckDrive(r, p.drive, true, false) != Crit::Proceed) return;
   std::string host = t.dir + "/" + t.name;
@@ -143,11 +153,8 @@ void MakeDir(Regs& r) {
 
 void RemoveDir(Regs& r) {
   DosPath p;
-  if (uint16_t e = ParseForDir(r, &p)) return Fail(r, e);
-  if (p.parts.empty()) return Fail(r, kErrAccessDenied);
-  p.dir_only = false;
   Target t;
-  if (uint16_t e = ResolveFile(p, &t)) return Fail(r, e);
+  if (!DirTarget(r, &p, &t)) return;
   if (t.dev != Device::None || !t.exists || !t.entry.dir) return Fail(r, kErrPathNotFound);
   const auto& cwd = DriveAt(p.drive).cwd;
   if (cwd.size() >= p.parts.size() && std::equal(p.parts.begin(), p.parts.end(), cwd.begin()))

@@ -17,8 +17,6 @@ namespace {
 
 constexpr int kSftSize = 64;
 constexpr uint8_t kUnused = 0xFF;
-constexpr uint16_t kPspJft = 0x18, kPspHandleCount = 0x32, kPspJftPtr = 0x34;
-constexpr uint16_t kDefaultHandles = 20;
 constexpr uint16_t kMaxHandles = 255;
 // Files stay below 2 GiB, as on the FAT disks the programs knew.
 constexpr uint64_t kMaxFileSize = 0x7FFFFFFF;
@@ -46,7 +44,7 @@ Jft JftOf(uint16_t psp) {
   if (psp == 0) return {};   // no process: never the interrupt table at 0000:0018
   FarPtr p = PeekFar(psp, kPspJftPtr);
   uint16_t n = PeekW(psp, kPspHandleCount);
-  if (n == 0 || (p.seg == 0 && p.off == 0)) return {psp, kPspJft, kDefaultHandles};
+  if (n == 0 || (p.seg == 0 && p.off == 0)) return {psp, kPspJft, kPspJftSize};
   return {p.seg, p.off, std::min(n, kMaxHandles)};
 }
 
@@ -617,7 +615,7 @@ using namespace files;
 
 void InitStandardHandles(uint16_t psp) {
   if (psp == 0) return;
-  PokeW(psp, kPspHandleCount, kDefaultHandles);
+  PokeW(psp, kPspHandleCount, kPspJftSize);
   PokeFar(psp, kPspJftPtr, FarPtr{psp, kPspJft});
   Jft j = JftOf(psp);
   for (uint16_t h = 0; h < j.count; ++h) JftSet(j, h, kUnused);
@@ -638,7 +636,7 @@ void InitStandardHandles(uint16_t psp) {
 void InheritHandles(uint16_t child, uint16_t parent) {
   if (child == 0) return;
   Jft pj = JftOf(parent);
-  for (uint16_t h = 0; h < kDefaultHandles; ++h) {
+  for (uint16_t h = 0; h < kPspJftSize; ++h) {
     int s = h < pj.count ? SftOfIn(pj, h) : -1;
     if (s >= 0 && !g_sft[s].no_inherit) {
       ++g_sft[s].refs;
@@ -647,7 +645,7 @@ void InheritHandles(uint16_t child, uint16_t parent) {
       Poke(child, uint16_t(kPspJft + h), kUnused);
     }
   }
-  PokeW(child, kPspHandleCount, kDefaultHandles);
+  PokeW(child, kPspHandleCount, kPspJftSize);
   PokeFar(child, kPspJftPtr, FarPtr{child, kPspJft});
 }
 

@@ -155,7 +155,7 @@ void SetupMemory(const Config& c) {
   NewMcb(kFirstMcbSeg, kLast, kOwnerFree, uint16_t(g_top - kFirstMcbSeg - 1));
   // The list of lists: the word before it is the first MCB; we keep only the
   // fields a program might look at (block devices, LASTDRIVE).
-  for (uint16_t i = 0; i < 0x40; ++i) Poke(kProcDataSeg, i, 0);
+  for (uint16_t i = 0; i < kListOfListsOff + kListOfListsBytes; ++i) Poke(kProcDataSeg, i, 0);
   PokeW(kProcDataSeg, kListOfListsOff - 2, kFirstMcbSeg);
   Poke(kProcDataSeg, kListOfListsOff + 0x20, 26);
   Poke(kProcDataSeg, kListOfListsOff + 0x21, 26);

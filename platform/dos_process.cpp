@@ -14,22 +14,6 @@
 namespace pc::dos::proc {
 namespace {
 
-// PSP layout.
-constexpr uint16_t kPspMemTop = 0x02;
-constexpr uint16_t kPspInt22 = 0x0A;
-constexpr uint16_t kPspParent = 0x16;
-constexpr uint16_t kPspJft = 0x18;
-constexpr int kJftSize = 20;
-constexpr uint16_t kPspEnv = 0x2C;
-constexpr uint16_t kPspHandleCount = 0x32;
-constexpr uint16_t kPspJftPtr = 0x34;
-constexpr uint16_t kPspDosCall = 0x50;
-constexpr uint16_t kPspFcb1 = 0x5C;
-constexpr uint16_t kPspFcb2 = 0x6C;
-constexpr uint16_t kPspTail = 0x80;
-constexpr int kMaxTail = 126;
-constexpr uint16_t kPspParagraphs = 0x10;
-
 constexpr uint16_t kRootEnvBytes = 512;
 constexpr uint16_t kRootParagraphs = 0x40;   // the machine's own shell: PSP and a little
 constexpr size_t kMaxEnvBytes = 32768;
@@ -52,11 +36,7 @@ std::vector<Process> g_resident;
 std::vector<uint16_t> g_drop_later;  // resident processes freed by an uninstall
 uint16_t g_return_code = 0;          // 4Dh: type in the high byte
 void (*g_end_hook)() = nullptr;
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+uint8_t g_break_check = 0;             // 33h: Ctrl-C checked at every DOS call
 
 // The drive and folder the programs of the suite are found in, as DOS text:
 // their own drive when there is one, so a program finds its files beside it.
@@ -115,9 +95,9 @@ void BuildPsp(uint16_t psp, uint16_t paragraphs, uint16_t parent, uint16_t env,
   // when the program started: put back when it ends.
   for (uint8_t n = 0; n < 3; ++n) PokeFar(psp, uint16_t(kPspInt22 + 4 * n), GetVector(uint8_t(0x22 + n)));
   PokeW(psp, kPspParent, parent);
-  for (int i = 0; i < kJftSize; ++i) Poke(psp, uint16_t(kPspJft + i), 0xFF);
+  for (int i = 0; i < kPspJftSize; ++i) Poke(psp, uint16_t(kPspJft + i), 0xFF);
   PokeW(psp, kPspEnv, env);
-  PokeW(psp, kPspHandleCount, kJftSize);
+  PokeW(psp, kPspHandleCount, kPspJftSize);
   PokeFar(psp, kPspJftPtr, {psp, kPspJft});
   Poke(psp, kPspDosCall, 0xCD);
   Poke(psp, kPspDosCall + 1, 0x21);
@@ -217,11 +197,11 @@ std::string BaseProgramName(const std::string& path) {
   std::string base = cut == std::string::npos ? path : path.substr(cut + 1);
   size_t dot = base.find('.');
   if (dot != std::string::npos) base.resize(dot);
-  return Upper(base);
+  return UpperText(base);
 }
 
 bool IsProgramRunning(const std::string& name) {
-  std::string n = Upper(name);
+  std::string n = UpperText(name);
   if (n == "COMMAND") return false;   // a shell may start a shell
   for (const Process& p : g_running)
     if (p.name == n) return true;
@@ -240,7 +220,7 @@ std::vector<std::string> EnvStrings(uint16_t env) {
 }
 
 std::string EnvValue(uint16_t env, const std::string& name) {
-  std::string key = Upper(name) + "=";
+  std::string key = UpperText(name) + "=";
   for (const std::string& s : EnvStrings(env))
     if (s.compare(0, key.size(), key) == 0) return s.substr(key.size());
   return "";
@@ -300,6 +280,9 @@ int ExecProgram(const std::string& raw_name, const std::string& tail, uint16_t e
   SetBlockName(psp, name);
   BuildPsp(psp, uint16_t(paragraphs), parent, env, tail, fcb1, fcb2);
   InheritHandles(psp, parent);
+  // A process that lived at this segment before (a resident copy uninstalled
+  // while its remover still runs) may have left state behind: not ours.
+  DropProgramLocals(psp);
 
   // The child runs as a program of its own: outside any DOS call, with
   // interrupts enabled, its PSP and per-program state current.
@@ -439,11 +422,11 @@ void SetupDosProcess(const Config& c) {
   dos::RegisterFunction(0x4B, Exec4B);
   dos::RegisterFunction(0x4D, ReturnCode4D);
   // The break flag (the file module serves vectors and the version).
+  g_break_check = 0;
   dos::RegisterFunction(0x33, [](Regs& r) {
-    static uint8_t break_check = 0;
     switch (r.al) {
-      case 0: r.dl = break_check; break;
-      case 1: break_check = r.dl & 1; break;
+      case 0: r.dl = g_break_check; break;
+      case 1: g_break_check = r.dl & 1; break;
       case 5: r.dl = 3; break;           // started from C:
       case 6: r.bx = 0x0005; r.dx = 0; break;
       default: r.al = 0xFF; break;

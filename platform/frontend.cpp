@@ -2,6 +2,8 @@
 // programs a machine can run, and the DOS command line built from argv.
 #include "frontend.h"
 
+#include <filesystem>
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -10,6 +12,8 @@
 
 #include "dos.h"
 #include "pc.h"
+#include "printer.h"
+#include "private/dos_layout.h"
 #include "private/frontend_parts.h"
 #include "private/setup.h"
 
@@ -22,9 +26,6 @@ std::vector<void (*)()>& Registrars() {
 }
 
 std::string g_frontend;
-
-// A DOS command tail holds 126 bytes between its length byte and the CR.
-constexpr size_t kMaxTail = 126;
 
 bool HasDisplay() {
   const char* x = std::getenv("DISPLAY");
@@ -83,6 +84,11 @@ void SetupFrontEnd(const Config& c) {
 
 int Main(int argc, char** argv, const ProgramStart& start) {
   Config config = ConfigFromEnv();
+  // The programs' own directory (VLX.CNF, later the shipped icons, tiles and
+  // fonts) is made on the first run.
+  std::error_code made;
+  std::filesystem::create_directories(config.program_dir, made);
+  if (made) Log("cannot make the program directory " + config.program_dir + ": " + made.message());
   config.frontend = ChooseFrontEnd(config, start);
   if (config.frontend.empty()) return 1;
   config.virtual_time = config.frontend == "headless";
@@ -98,10 +104,10 @@ int Main(int argc, char** argv, const ProgramStart& start) {
   // COMMAND hands a program its arguments after one blank, each separated by one.
   std::string tail;
   for (int i = 1; i < argc && argv && argv[i]; ++i) tail += std::string(" ") + argv[i];
-  if (tail.size() > kMaxTail) {
-    Log("the command line is longer than DOS allows; cut to " + std::to_string(kMaxTail) +
+  if (tail.size() > size_t(dos::kMaxTail)) {
+    Log("the command line is longer than DOS allows; cut to " + std::to_string(dos::kMaxTail) +
         " characters");
-    tail.resize(kMaxTail);
+    tail.resize(size_t(dos::kMaxTail));
   }
 
   int status;
@@ -118,6 +124,9 @@ int Main(int argc, char** argv, const ProgramStart& start) {
     if (!stop.why.empty()) Log(stop.why);
     status = stop.status;
   }
+  // A printer program gets the end of its input and is waited for, so what
+  // it makes of the pages is there once the run is over.
+  ClosePrinters();
   if (config.frontend == "sdl") DetachSdl();
   if (config.frontend == "tty") TtyDetach();
   return status;

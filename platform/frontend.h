@@ -130,6 +130,7 @@ struct ScriptDevices {
   void (*advance_ticks)(int n);
   uint64_t (*machine_micros)();
   bool (*write_shot)(const std::string& folder, const std::string& name);
+  int (*keys_waiting)();   // keys in the BIOS ring
 };
 ScriptDevices& CurrentScriptDevices();
 void ResetScriptDevices();

@@ -29,7 +29,7 @@ constexpr int kMaxCoordinate = 32767;
 
 ScriptDevices MachineDevices() {
   return ScriptDevices{KeyFromName, KeysForChar, KeyEvent,       KeyboardBusy, MouseHostMove,
-                       MouseHostButton, AdvanceTicks, MachineMicros, WriteShot};
+                       MouseHostButton, AdvanceTicks, MachineMicros, WriteShot, KeyBufferCount};
 }
 
 ScriptDevices g_devices = MachineDevices();
@@ -295,6 +295,7 @@ struct Engine {
   HostClock::time_point progress_host;
   bool running = false;
   bool busy = false;              // a step is being carried out
+  bool told_empty = true;         // a poll found no key waiting since the last key went in
   std::string load_error;
   IdleHookFn chained_idle = nullptr;
 };
@@ -392,6 +393,7 @@ void StartScript(const Script& script) {
   g_engine.progress_host = HostClock::now();
   g_engine.running = true;
   g_engine.busy = false;
+  g_engine.told_empty = true;
 }
 
 const std::string& ScriptLoadError() { return g_engine.load_error; }
@@ -409,17 +411,37 @@ void ScriptPoll() {
   CheckWatchdog();
   // Hold key input back while the controller still has codes of the last key,
   // so nothing is lost to an overrun.
+  // A key is typed only once the program has been told, at a poll of its own,
+  // that no key is waiting: a loop that empties the keyboard ("while a key is
+  // there, read it") then ends instead of swallowing the rest of the script.
+  bool keys = false;
   for (size_t i = g_engine.next; i < actions.size() && actions[i].op != ScriptOp::Yield; ++i) {
     ScriptOp op = actions[i].op;
-    if ((op == ScriptOp::KeyDown || op == ScriptOp::KeyUp) && g_devices.keyboard_busy()) return;
+    if (op == ScriptOp::KeyDown || op == ScriptOp::KeyUp) keys = true;
   }
-  g_engine.busy = true;
+  if (keys) {
+    if (g_devices.keyboard_busy() || (g_devices.keys_waiting && g_devices.keys_waiting() > 0)) {
+      g_engine.told_empty = false;
+      return;
+    }
+    if (!g_engine.told_empty) {
+      g_engine.told_empty = true;
+      return;
+    }
+  }
+  // A step can unwind (a program's timer hook ends the program during a
+  // wait); the engine must not stay busy, or no poll would get input again
+  // and the watchdog, which keeps away from busy steps, would never fire.
+  struct Busy {
+    Busy() { g_engine.busy = true; }
+    ~Busy() { g_engine.busy = false; }
+  } busy;
   while (g_engine.next < actions.size()) {
     const ScriptAction& a = actions[g_engine.next++];
     if (a.op == ScriptOp::Yield) break;
     Execute(a);
   }
-  g_engine.busy = false;
+  if (keys) g_engine.told_empty = false;
   Progress();
 }
 

@@ -17,6 +17,7 @@
 #include "frontend.h"
 #include "keyboard.h"
 #include "pc.h"
+#include "private/bda.h"
 #include "private/dos_process.h"
 
 namespace pc {
@@ -68,15 +69,15 @@ void Emit(const std::string& s) {
 
 // The text rows of the screen, trailing blanks cut; none outside text modes.
 std::vector<std::string> ScreenRows(int* mode) {
-  *mode = Peek(kBdaSeg, 0x49);
+  *mode = Peek(kBdaSeg, kBdaMode);
   std::vector<std::string> rows;
   if (*mode > 3 && *mode != 7) return rows;
   uint16_t seg = *mode == 7 ? 0xB000 : 0xB800;
-  int cols = PeekW(kBdaSeg, 0x4A);
-  int count = Peek(kBdaSeg, 0x84) + 1;
+  int cols = PeekW(kBdaSeg, kBdaCols);
+  int count = Peek(kBdaSeg, kBdaRows) + 1;
   if (cols < 1 || cols > 132) cols = 80;
   if (count < 2 || count > 60) count = 25;
-  uint16_t start = PeekW(kBdaSeg, 0x4E);
+  uint16_t start = PeekW(kBdaSeg, kBdaPageStart);
   for (int r = 0; r < count; ++r) {
     std::string row;
     for (int c = 0; c < cols; ++c) row.push_back(char(Peek(seg, uint16_t(start + 2 * (r * cols + c)))));
@@ -129,24 +130,27 @@ void ConsoleBytes(const uint8_t* p, int n) {
   Emit(out);
 }
 
-void Tap(const char* name, bool ctrl = false) {
-  Key key = 0, ctrl_key = 0;
-  bool shift = false, dummy = false;
-  if (!KeyFromName(name, key, shift)) return;
-  if (ctrl && KeyFromName("Ctrl", ctrl_key, dummy)) KeyEvent(ctrl_key, true);
+// A key pressed and let go, with a modifier (a key name) held around it.
+void Stroke(Key key, const char* modifier) {
+  Key mod = 0;
+  bool unused = false;
+  if (modifier && !KeyFromName(modifier, mod, unused)) mod = 0;
+  if (mod) KeyEvent(mod, true);
   KeyEvent(key, true);
   KeyEvent(key, false);
-  if (ctrl && ctrl_key) KeyEvent(ctrl_key, false);
+  if (mod) KeyEvent(mod, false);
+}
+
+void Tap(const char* name, bool ctrl = false) {
+  Key key = 0;
+  bool shift = false;
+  if (KeyFromName(name, key, shift)) Stroke(key, ctrl ? "Ctrl" : nullptr);
 }
 
 void TypeChar(char c) {
-  Key key = 0, shift_key = 0;
-  bool shift = false, dummy = false;
-  if (!KeysForChar(c, key, shift)) return;
-  if (shift && KeyFromName("Shift", shift_key, dummy)) KeyEvent(shift_key, true);
-  KeyEvent(key, true);
-  KeyEvent(key, false);
-  if (shift && shift_key) KeyEvent(shift_key, false);
+  Key key = 0;
+  bool shift = false;
+  if (KeysForChar(c, key, shift)) Stroke(key, shift ? "Shift" : nullptr);
 }
 
 // One keystroke from the bytes typed; escape sequences for the arrows.
@@ -190,8 +194,6 @@ void ReadStdin(int timeout_ms) {
   g_input.insert(g_input.end(), buf, buf + n);
 }
 
-bool BiosRingEmpty() { return PeekW(kBdaSeg, 0x1A) == PeekW(kBdaSeg, 0x1C); }
-
 void TtyPoll() {
   FlushScreen();
   ReadStdin(0);
@@ -201,7 +203,7 @@ void TtyPoll() {
     return;
   }
   if (g_eof) {
-    if (BiosRingEmpty() && !KeyboardBusy() && ++g_after_eof > kPollsAfterEof)
+    if (KeyBufferCount() == 0 && !KeyboardBusy() && ++g_after_eof > kPollsAfterEof)
       throw MachineStop{3, "end of input"};
     return;
   }

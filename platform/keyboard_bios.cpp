@@ -6,6 +6,7 @@
 
 #include "keyboard.h"
 #include "pc.h"
+#include "private/bda.h"
 #include "private/keyboard_internal.h"
 #include "timer.h"
 
@@ -16,15 +17,9 @@ namespace {
 constexpr uint16_t kBdaFlags = 0x17;      // shift flags and lock toggles
 constexpr uint16_t kBdaFlags2 = 0x18;     // left Ctrl/Alt and keys held
 constexpr uint16_t kBdaAltKeypad = 0x19;  // number typed on the keypad with Alt
-constexpr uint16_t kBdaHead = 0x1A;
-constexpr uint16_t kBdaTail = 0x1C;
 constexpr uint16_t kBdaBreak = 0x71;      // bit 7: Ctrl+Break was pressed
-constexpr uint16_t kBdaBufStart = 0x80;
-constexpr uint16_t kBdaBufEnd = 0x82;
 constexpr uint16_t kBdaFlags3 = 0x96;     // E0/E1 seen, right Ctrl/Alt, 101-key
 constexpr uint16_t kBdaLeds = 0x97;
-constexpr uint16_t kRingFirst = 0x1E;
-constexpr uint16_t kRingEnd = 0x3E;
 
 // 0040:0017
 constexpr uint8_t kRShift = 0x01, kLShift = 0x02, kCtrl = 0x04, kAlt = 0x08;
@@ -182,16 +177,16 @@ struct Ring {
 bool InRing(const Ring& r, uint16_t p) { return p >= r.start && p < r.end && ((p - r.start) & 1) == 0; }
 
 Ring LoadRing() {
-  Ring r{PeekW(kBdaSeg, kBdaBufStart), PeekW(kBdaSeg, kBdaBufEnd), PeekW(kBdaSeg, kBdaHead),
-         PeekW(kBdaSeg, kBdaTail)};
+  Ring r{PeekW(kBdaSeg, kBdaKbdBufStart), PeekW(kBdaSeg, kBdaKbdBufEnd), PeekW(kBdaSeg, kBdaKbdHead),
+         PeekW(kBdaSeg, kBdaKbdTail)};
   if (r.start >= r.end || r.end - r.start < 4 || ((r.end - r.start) & 1)) {
-    r.start = kRingFirst;
-    r.end = kRingEnd;
+    r.start = kBdaKbdRingFirst;
+    r.end = kBdaKbdRingEnd;
   }
   if (!InRing(r, r.head) || !InRing(r, r.tail)) {
     r.head = r.tail = r.start;
-    PokeW(kBdaSeg, kBdaHead, r.head);
-    PokeW(kBdaSeg, kBdaTail, r.tail);
+    PokeW(kBdaSeg, kBdaKbdHead, r.head);
+    PokeW(kBdaSeg, kBdaKbdTail, r.tail);
   }
   return r;
 }
@@ -206,7 +201,7 @@ bool RingPut(uint16_t word) {
   uint16_t next = Next(r, r.tail);
   if (next == r.head) return false;
   PokeW(kBdaSeg, r.tail, word);
-  PokeW(kBdaSeg, kBdaTail, next);
+  PokeW(kBdaSeg, kBdaKbdTail, next);
   return true;
 }
 
@@ -232,7 +227,7 @@ bool Fetch(bool extended, bool remove, uint16_t& out) {
     } else if (ch == kGreyChar && sc != 0) {
       ch = 0;
     }
-    if (drop || remove) PokeW(kBdaSeg, kBdaHead, Next(r, r.head));
+    if (drop || remove) PokeW(kBdaSeg, kBdaKbdHead, Next(r, r.head));
     if (drop) continue;
     out = uint16_t(sc << 8 | ch);
     return true;
@@ -269,8 +264,8 @@ void Toggle(uint8_t held_bit, uint8_t on_bit, bool brk) {
 
 void CtrlBreak() {
   Ring r = LoadRing();
-  PokeW(kBdaSeg, kBdaHead, r.start);
-  PokeW(kBdaSeg, kBdaTail, r.start);
+  PokeW(kBdaSeg, kBdaKbdHead, r.start);
+  PokeW(kBdaSeg, kBdaKbdTail, r.start);
   SetBits(kBdaBreak, 0x80, true);
   Regs regs;
   CallFar(GetVector(0x1B), regs);
@@ -433,6 +428,13 @@ uint8_t ExtendedShiftFlags() {
   return v;
 }
 
+// A machine with no front end under virtual time has no one at the keyboard;
+// only a program's own timer hook could still put a key in the ring. A wait
+// that outlasts this much machine time ends the run rather than spin forever.
+constexpr uint64_t kUnansweredWaitMicros = 30ull * 60 * 1000000;
+
+bool NoOneCanType() { return CurrentConfig().frontend.empty() && VirtualTime(); }
+
 void Int16(Regs& r) {
   // The services wait with interrupts on, so the timer and the keyboard
   // itself are serviced while a program waits for a key.
@@ -442,6 +444,7 @@ void Int16(Regs& r) {
     case 0x10: {
       bool ext = r.ah == 0x10;
       uint16_t w = 0;
+      uint64_t since = MachineMicros();
       for (;;) {
         Sti();
         KeyboardPump();
@@ -450,6 +453,8 @@ void Int16(Regs& r) {
         InputPoll();
         if (Fetch(ext, true, w)) break;
         Idle(IdleKind::InputPoll);
+        if (NoOneCanType() && MachineMicros() - since > kUnansweredWaitMicros)
+          throw MachineStop{3, "a key wait that no one can answer: the machine has no front end"};
       }
       r.ax = w;
       break;
@@ -492,10 +497,10 @@ void SetupKeyboardBios() {
   SetBda(kBdaFlags, 0);
   SetBda(kBdaFlags2, 0);
   SetBda(kBdaAltKeypad, 0);
-  PokeW(kBdaSeg, kBdaBufStart, kRingFirst);
-  PokeW(kBdaSeg, kBdaBufEnd, kRingEnd);
-  PokeW(kBdaSeg, kBdaHead, kRingFirst);
-  PokeW(kBdaSeg, kBdaTail, kRingFirst);
+  PokeW(kBdaSeg, kBdaKbdBufStart, kBdaKbdRingFirst);
+  PokeW(kBdaSeg, kBdaKbdBufEnd, kBdaKbdRingEnd);
+  PokeW(kBdaSeg, kBdaKbdHead, kBdaKbdRingFirst);
+  PokeW(kBdaSeg, kBdaKbdTail, kBdaKbdRingFirst);
   SetBda(kBdaFlags3, kKbd101);
   SetBda(kBdaLeds, 0);
   SetVector(0x09, NewBiosHandler(Int9, "bios int 9"));

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "pc.h"
+#include "private/bda.h"
 #include "private/setup.h"
 
 extern char** environ;
@@ -158,11 +159,14 @@ void InputPoll() {
 
 namespace {
 // The BIOS start-up: every vector points at a bare IRET in ROM, the data area
-// holds the equipment word, memory size and an empty keyboard ring.
+// holds the equipment word and the memory size, which INT 11h and 12h read
+// back (the devices fill in their own equipment bits as they power on).
 void BiosPowerOn(const Config& c) {
   FarPtr iret = NewBiosHandler([](Regs&) {}, "iret");
   for (int n = 0; n < 256; ++n) SetVector(uint8_t(n), iret);
-  PokeW(kBdaSeg, 0x13, uint16_t(c.memory_kb));
+  PokeW(kBdaSeg, kBdaMemoryKb, uint16_t(c.memory_kb));
+  SetVector(0x11, NewBiosHandler([](Regs& r) { r.ax = PeekW(kBdaSeg, kBdaEquipment); }, "bios equipment"));
+  SetVector(0x12, NewBiosHandler([](Regs& r) { r.ax = PeekW(kBdaSeg, kBdaMemoryKb); }, "bios memory size"));
 }
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <array>
 
 #include "pc.h"
+#include "private/bda.h"
 #include "private/setup.h"
 #include "video.h"
 
@@ -19,12 +20,6 @@ namespace {
 
 constexpr uint8_t kMouseVector = 0x33;
 constexpr int kButtons = 3;
-
-// BIOS data area bytes the driver reads to learn the screen, as real drivers do.
-constexpr uint16_t kBdaMode = 0x49;        // current video mode
-constexpr uint16_t kBdaColumns = 0x4A;     // text columns (word)
-constexpr uint16_t kBdaRowsLess1 = 0x84;   // text rows less one (EGA/VGA BIOS)
-constexpr uint16_t kBdaCellHeight = 0x85;  // character cell height (word)
 
 // Driver functions (AX).
 enum Function : uint16_t {
@@ -124,15 +119,16 @@ Geometry CurrentGeometry() {
     geo.height = hw.height;
     return geo;
   }
+  // The driver learns the screen from the BIOS data area, as real drivers do.
   // Until a video BIOS has filled the data area, the adapter's own mode stands in.
-  uint16_t columns = PeekW(kBdaSeg, kBdaColumns);
+  uint16_t columns = PeekW(kBdaSeg, kBdaCols);
   int mode = columns ? Peek(kBdaSeg, kBdaMode) : hw.mode;
   switch (mode) {
     case 0x00: case 0x01: case 0x02: case 0x03: case 0x07: {
       int cols = columns ? columns : (mode <= 1 ? 40 : 80);
-      int rows = Peek(kBdaSeg, kBdaRowsLess1) + 1;
+      int rows = Peek(kBdaSeg, kBdaRows) + 1;
       if (rows == 1) rows = 25;  // a CGA or MDA BIOS does not keep the row count
-      int cell = PeekW(kBdaSeg, kBdaCellHeight);
+      int cell = PeekW(kBdaSeg, kBdaCharHeight);
       if (cell == 0 || cell > 32) cell = columns ? (mode == 7 ? 14 : 8) : hw.cell_height;
       geo.text = true;
       geo.unit_x = cols <= 40 ? 16 : 8;

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "pc.h"
+#include "private/bda.h"
 #include "private/setup.h"
 
 namespace pc {
@@ -21,8 +22,6 @@ namespace {
 
 constexpr int kPrinters = 3;
 constexpr uint8_t kVectorPrinter = 0x17;
-constexpr uint16_t kBdaLptBase = 0x08;      // three port base words
-constexpr uint16_t kBdaEquipment = 0x10;    // bits 14-15: printers fitted
 constexpr uint16_t kPortBases[kPrinters] = {0x378, 0x278, 0x3BC};
 
 // Status bits as the BIOS returns them in AH.

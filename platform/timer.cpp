@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "pc.h"
+#include "private/bda.h"
 #include "private/setup.h"
 #include "private/timer_private.h"
 
@@ -28,9 +29,7 @@ constexpr uint64_t kMaxCatchUp = 4;
 // loop that works between its polls is left to run at full speed.
 constexpr uint64_t kTightLoopNs = 100000;
 
-constexpr uint16_t kBdaTickCount = 0x6C;   // dword
-constexpr uint16_t kBdaMidnight = 0x70;    // byte, set when the count wraps
-constexpr uint32_t kLinearTickCount = 0x46C;
+constexpr uint32_t kLinearTickCount = Linear(kBdaSeg, kBdaTickCount);
 constexpr uint8_t kVectorTimer = 0x08;
 constexpr uint8_t kVectorUserTick = 0x1C;
 constexpr uint8_t kVectorClock = 0x1A;

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
+#include "bda.h"
 #include "pc.h"
+#include "vga_ports.h"
 #include "video.h"
 
 namespace pc {
@@ -65,42 +67,19 @@ constexpr uint16_t kRomFont8Upper = 0xA400;  // characters 128-255 of the 8x8 se
 constexpr uint16_t kRomFont14 = 0xA800;
 constexpr uint16_t kRomFont16 = 0xB600;
 
-constexpr uint16_t kBdaEquipment = 0x10;
-constexpr uint16_t kBdaMode = 0x49;
-constexpr uint16_t kBdaCols = 0x4A;
-constexpr uint16_t kBdaRegen = 0x4C;
-constexpr uint16_t kBdaPageStart = 0x4E;
-constexpr uint16_t kBdaCursorPos = 0x50;
-constexpr uint16_t kBdaCursorShape = 0x60;
-constexpr uint16_t kBdaPage = 0x62;
-constexpr uint16_t kBdaCrtc = 0x63;
 constexpr uint16_t kBdaCrtModeReg = 0x65;
 constexpr uint16_t kBdaCgaPalette = 0x66;
-constexpr uint16_t kBdaRows = 0x84;
-constexpr uint16_t kBdaCharHeight = 0x85;
 constexpr uint16_t kBdaEgaMisc = 0x87;
 constexpr uint16_t kBdaEgaSwitches = 0x88;
 constexpr uint16_t kBdaVgaFlags = 0x89;
 constexpr uint16_t kBdaDccIndex = 0x8A;
 constexpr uint16_t kBdaSavePointer = 0xA8;
 
-constexpr uint16_t kPortAttr = 0x3C0;
-constexpr uint16_t kPortAttrRead = 0x3C1;
-constexpr uint16_t kPortSeqIndex = 0x3C4;
-constexpr uint16_t kPortDacMask = 0x3C6;
-constexpr uint16_t kPortGfxIndex = 0x3CE;
-constexpr uint16_t kPortStatusMono = 0x3BA;
-constexpr uint16_t kPortStatusColour = 0x3DA;
-constexpr uint16_t kCrtcMono = 0x3B4;
-constexpr uint16_t kCrtcColour = 0x3D4;
 
 // Registers of the graphics controller and sequencer the BIOS programs.
 constexpr uint8_t kGfxFunction = 3, kGfxReadMap = 4, kGfxMode = 5, kGfxBitMask = 8;
 constexpr uint8_t kSeqMapMask = 2;
 constexpr uint8_t kAttrModeControl = 0x10, kAttrColourSelect = 0x14;
-constexpr uint8_t kCrtcCursorStart = 0x0A, kCrtcCursorEnd = 0x0B;
-constexpr uint8_t kCrtcStartHigh = 0x0C, kCrtcStartLow = 0x0D;
-constexpr uint8_t kCrtcCursorHigh = 0x0E, kCrtcCursorLow = 0x0F;
 
 inline bool IsEgaOrVga(const VideoProfile& p) {
   return p.family == VideoFamily::Vga || p.family == VideoFamily::Ega;

@@ -14,31 +14,9 @@
 #include "../dos.h"
 #include "../dos_files.h"  // the public one, beside this folder
 #include "../pc.h"
+#include "dos_layout.h"
 
 namespace pc::dos::files {
-
-// DOS error codes the file layer returns.
-constexpr uint16_t kErrInvalidFunction = 1;
-constexpr uint16_t kErrFileNotFound = 2;
-constexpr uint16_t kErrPathNotFound = 3;
-constexpr uint16_t kErrTooManyOpen = 4;
-constexpr uint16_t kErrAccessDenied = 5;
-constexpr uint16_t kErrInvalidHandle = 6;
-constexpr uint16_t kErrNoMemory = 8;
-constexpr uint16_t kErrInvalidAccess = 12;
-constexpr uint16_t kErrInvalidDrive = 15;
-constexpr uint16_t kErrCurrentDir = 16;
-constexpr uint16_t kErrNotSameDevice = 17;
-constexpr uint16_t kErrNoMoreFiles = 18;
-constexpr uint16_t kErrWriteProtect = 19;
-constexpr uint16_t kErrNotReady = 21;
-constexpr uint16_t kErrWriteFault = 29;
-constexpr uint16_t kErrReadFault = 30;
-constexpr uint16_t kErrGeneralFailure = 31;
-constexpr uint16_t kErrSharing = 32;
-constexpr uint16_t kErrLock = 33;
-constexpr uint16_t kErrFailOnInt24 = 83;
-constexpr uint16_t kErrFileExists = 80;
 
 // Attribute bits of directory entries.
 constexpr uint8_t kAttrReadOnly = 0x01;

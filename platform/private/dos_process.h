@@ -7,29 +7,10 @@
 #include <string>
 
 #include "dos.h"
+#include "dos_layout.h"
 #include "pc.h"
 
 namespace pc::dos::proc {
-
-// DOS error codes the process modules return.
-enum : uint16_t {
-  kErrInvalidFunction = 1,
-  kErrFileNotFound = 2,
-  kErrAccessDenied = 5,
-  kErrArenaTrashed = 7,
-  kErrNoMemory = 8,
-  kErrBadBlock = 9,
-  kErrBadEnvironment = 10,
-  kErrBadFormat = 11,
-};
-
-// Our own DOS data, kept clear of the InDOS block at 0070h: the list of lists
-// and a scratch buffer through which the character functions reach the handles.
-constexpr uint16_t kProcDataSeg = 0x0080;
-constexpr uint16_t kListOfListsOff = 0x0010;   // first MCB segment at 0Eh
-constexpr uint16_t kScratchOff = 0x0100;
-constexpr uint16_t kScratchSize = 0x0400;
-constexpr uint16_t kFirstMcbSeg = 0x0100;
 
 // ---------------------------------------------------------------------------
 // Memory control blocks.
@@ -66,6 +47,12 @@ void SetPspFreedHook(void (*hook)(uint16_t psp));
 // ---------------------------------------------------------------------------
 // Processes.
 // ---------------------------------------------------------------------------
+// Program and variable names compare in upper case, as DOS keeps them.
+inline std::string UpperText(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return s;
+}
 uint16_t RootPsp();
 // The registered program's DOS name for a path or name ("C:\X\VLX.EXE" -> "VLX").
 std::string BaseProgramName(const std::string& path);

@@ -7,32 +7,9 @@
 
 #include "pc.h"
 #include "video.h"
+#include "vga_ports.h"
 
 namespace pc {
-
-// Port numbers.
-constexpr uint16_t kPortAttr = 0x3C0;          // attribute controller index/data (write), index (read)
-constexpr uint16_t kPortAttrRead = 0x3C1;      // attribute controller data (read)
-constexpr uint16_t kPortMiscWrite = 0x3C2;     // misc output (write), input status 0 (read)
-constexpr uint16_t kPortSeqIndex = 0x3C4;
-constexpr uint16_t kPortSeqData = 0x3C5;
-constexpr uint16_t kPortDacMask = 0x3C6;
-constexpr uint16_t kPortDacReadIndex = 0x3C7;  // write: read index; read: DAC state
-constexpr uint16_t kPortDacWriteIndex = 0x3C8;
-constexpr uint16_t kPortDacData = 0x3C9;
-constexpr uint16_t kPortMiscRead = 0x3CC;
-constexpr uint16_t kPortGfxIndex = 0x3CE;
-constexpr uint16_t kPortGfxData = 0x3CF;
-constexpr uint16_t kPortMonoCrtcIndex = 0x3B4;
-constexpr uint16_t kPortMonoCrtcData = 0x3B5;
-constexpr uint16_t kPortMonoMode = 0x3B8;      // MDA/Hercules display mode control
-constexpr uint16_t kPortMonoStatus = 0x3BA;
-constexpr uint16_t kPortHercConfig = 0x3BF;
-constexpr uint16_t kPortColourCrtcIndex = 0x3D4;
-constexpr uint16_t kPortColourCrtcData = 0x3D5;
-constexpr uint16_t kPortCgaMode = 0x3D8;
-constexpr uint16_t kPortCgaColour = 0x3D9;
-constexpr uint16_t kPortColourStatus = 0x3DA;
 
 // Which card the profile is; the setting's finer shades (which monitor, which
 // CRTC) are kept beside it.
@@ -96,13 +73,6 @@ struct CrtcRegs {
   uint16_t start_address = 0;    // 0Ch/0Dh, in the mode's address units
   uint16_t cursor_location = 0;  // 0Eh/0Fh, in characters
 };
-constexpr int kCrtcCursorStart = 0x0A;  // bit 5 cursor off, bits 0-4 first scan line
-constexpr int kCrtcCursorEnd = 0x0B;
-constexpr int kCrtcStartHigh = 0x0C;
-constexpr int kCrtcStartLow = 0x0D;
-constexpr int kCrtcCursorHigh = 0x0E;
-constexpr int kCrtcCursorLow = 0x0F;
-constexpr int kCrtcOffset = 0x13;       // row stride in units of 2 addresses
 
 struct Vga {
   Card card = Card::Vga;

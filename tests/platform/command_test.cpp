@@ -2,6 +2,9 @@
 // internal commands, programs of this machine, host programs and redirection.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <stdlib.h>
 
 #include <cctype>
@@ -11,17 +14,14 @@
 #include <sstream>
 #include <string>
 
+#include "console_standin.h"
 #include "dos.h"
 #include "pc.h"
 
 namespace {
 
-struct Console {
-  std::deque<uint16_t> keys;
-  std::string screen;
-  int polls = 0;
-};
-Console* g_con = nullptr;
+using standin::Console;
+using standin::g_con;
 
 struct Seen {
   std::string tail;
@@ -55,23 +55,8 @@ class Command : public ::testing::Test {
  protected:
   void Start(const pc::Config& base = pc::Config{}) {
     pc::Reset(base);
-    g_con = &con;
     g_seen = {};
-    pc::SetVector(0x16, pc::NewBiosHandler([](pc::Regs& r) {
-      if (r.ah == 0x01) {
-        pc::SetZero(r, g_con->keys.empty());
-        if (!g_con->keys.empty()) r.ax = g_con->keys.front();
-      } else if (r.ah == 0x00 && !g_con->keys.empty()) {
-        r.ax = g_con->keys.front();
-        g_con->keys.pop_front();
-      }
-    }));
-    pc::SetVector(0x10, pc::NewBiosHandler([](pc::Regs& r) {
-      if (r.ah == 0x0E) g_con->screen.push_back(char(r.al));
-    }));
-    pc::SetInputPollHook([] {
-      if (++g_con->polls > 500) throw pc::MachineStop{3, "no more keys"};
-    });
+    standin::Install(&con);
     pc::dos::RegisterProgram("PROG", [](const std::string& tail) {
       g_seen.tail = tail;
       g_seen.foo = EnvVar("FOO");
@@ -169,6 +154,33 @@ TEST_F(Command, HostProgramsRunAsArgumentVectors) {
     EXPECT_EQ(pc::dos::Exec("COMMAND", k.line), k.code) << k.line;
     EXPECT_EQ(con.screen, k.screen) << k.line;
   }
+}
+
+// Descriptors above 2 of this process that a child would inherit and that name target.
+int InheritedOpenOn(const std::string& target) {
+  int n = 0;
+  for (int fd = 3; fd < 1024; ++fd) {
+    int flags = fcntl(fd, F_GETFD);
+    if (flags < 0 || (flags & FD_CLOEXEC)) continue;
+    char buf[256];
+    ssize_t len = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), buf, sizeof buf - 1);
+    if (len > 0 && std::string(buf, size_t(len)) == target) ++n;
+  }
+  return n;
+}
+
+TEST_F(Command, AHostProgramGetsOnlyItsStandardHandlesFromTheMachine) {
+  pc::Config c;
+  c.drives['C'] = ::testing::TempDir();
+  c.host_programs["HFDS"] = "sh -c \"for f in /proc/$$/fd/*; do readlink $f; done; true\"";
+  Start(c);
+  EXPECT_EQ(pc::dos::Exec("COMMAND", " /C HFDS"), 0);
+  size_t nulls = 0;
+  for (size_t at = con.screen.find("/dev/null"); at != std::string::npos;
+       at = con.screen.find("/dev/null", at + 1))
+    ++nulls;
+  // Standard input, and whatever this test process itself hands down.
+  EXPECT_EQ(nulls, 1u + size_t(InheritedOpenOn("/dev/null"))) << con.screen;
 }
 
 }  // namespace

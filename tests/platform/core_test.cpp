@@ -174,3 +174,26 @@ TEST_F(Core, ResetGivesAFreshMachine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Equipment (INT 11h) and memory size (INT 12h) answer from the data area.
+TEST(CoreBios, EquipmentAndMemorySizeComeFromTheDataArea) {
+  pc::Config c;
+  c.memory_kb = 512;
+  pc::Reset(c);
+  pc::Regs r;
+  r.ax = 0xFFFF;
+  pc::Int(0x12, r);
+  EXPECT_EQ(r.ax, 512);
+  pc::PokeW(pc::kBdaSeg, 0x13, 600);   // a program that takes memory off the top
+  pc::Int(0x12, r);
+  EXPECT_EQ(r.ax, 600);
+  r.ax = 0;
+  pc::Int(0x11, r);
+  EXPECT_EQ(r.ax, pc::PeekW(pc::kBdaSeg, 0x10));
+  EXPECT_EQ(r.ax & 0x30, 0x20) << "80-column colour display";
+  EXPECT_EQ(r.ax >> 14, 3) << "three printer ports";
+}
+
+}  // namespace

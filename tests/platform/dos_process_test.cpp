@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console_standin.h"
 #include "dos.h"
 #include "keyboard.h"
 #include "pc.h"
@@ -63,12 +64,8 @@ void ExpectChainIntact() {
 
 // Keys the console reads, fed through a stand-in keyboard service, and the
 // characters the console puts on the screen through the video teletype.
-struct Console {
-  std::deque<uint16_t> keys;
-  std::string screen;
-  int polls = 0;
-};
-Console* g_con = nullptr;
+using standin::Console;
+using standin::g_con;
 pc::FarPtr g_bios16;   // the machine's own keyboard service
 
 class DosProcess : public ::testing::Test {
@@ -79,23 +76,8 @@ class DosProcess : public ::testing::Test {
     c.program_kb = program_kb;
     pc::Reset(c);
     g_bios16 = pc::GetVector(0x16);
-    g_con = &con;
-    pc::SetVector(0x16, pc::NewBiosHandler([](pc::Regs& r) {
-      if (r.ah == 0x01) {
-        pc::SetZero(r, g_con->keys.empty());
-        if (!g_con->keys.empty()) r.ax = g_con->keys.front();
-      } else if (r.ah == 0x00 && !g_con->keys.empty()) {
-        r.ax = g_con->keys.front();
-        g_con->keys.pop_front();
-      }
-    }));
-    pc::SetVector(0x10, pc::NewBiosHandler([](pc::Regs& r) {
-      if (r.ah == 0x0E) g_con->screen.push_back(char(r.al));
-    }));
-    // A console wait with nothing left to type would never end.
-    pc::SetInputPollHook([] {
-      if (++g_con->polls > 500) throw pc::MachineStop{3, "no more keys"};
-    });
+    // A console wait with nothing left to type ends the run.
+    standin::Install(&con);
   }
   void SetUp() override { Start(); }
   void Type(const std::string& text) {
@@ -577,6 +559,46 @@ TEST_F(DosProcess, ResidentProgramCanBeFreedByWalkingTheChain) {
   ExpectChainIntact();
 }
 
+pc::ProgramLocal<int> g_latch;
+uint16_t g_new_psp = 0;
+int g_new_saw = -1;
+
+TEST_F(DosProcess, AProgramStartsWithFreshStateWhereAnUninstalledOneLived) {
+  Start(640, 1);   // programs of 64 paragraphs, so the new one fits the freed hole
+  pc::dos::RegisterProgram("TSR", [](const std::string&) -> int {
+    *g_latch = 42;
+    throw pc::dos::StayResident{0, 0x40};
+  });
+  pc::dos::RegisterProgram("NEW", [](const std::string&) {
+    g_new_psp = pc::dos::CurrentPsp();
+    g_new_saw = *g_latch;
+    return 0;
+  });
+  static uint16_t tsr;
+  tsr = 0;
+  pc::dos::RegisterProgram("OUTER", [](const std::string&) {
+    std::string fault;
+    for (const Block& b : Chain(&fault))   // the uninstall: every block of the resident copy
+      if (b.owner == tsr) {
+        pc::Regs f;
+        f.ah = 0x49;
+        f.es = uint16_t(b.mcb + 1);
+        Dos(f);
+      }
+    pc::dos::Exec("NEW", "");
+    return 0;
+  });
+  pc::dos::Exec("TSR", "");
+  std::string fault;
+  for (const Block& b : Chain(&fault))
+    if (b.name == "TSR") tsr = b.owner;
+  ASSERT_NE(tsr, 0);
+  pc::dos::Exec("OUTER", "");
+  ASSERT_EQ(g_new_psp, tsr) << "the new program lives where the resident one did";
+  EXPECT_EQ(g_new_saw, 0) << "and sees none of its state";
+  ExpectChainIntact();
+}
+
 // ---------------------------------------------------------------------------
 // Console.
 // ---------------------------------------------------------------------------
@@ -700,6 +722,64 @@ TEST(DosConsole, AWaitThatNoOneCanAnswerEndsAsEndOfInput) {
   r.ah = 0x08;
   pc::Int(0x21, r);
   EXPECT_EQ(r.al, 0x1A);
+}
+
+}  // namespace
+
+namespace {
+
+// A typist at the host keyboard: one key per input poll, then nothing more to type.
+std::string g_typed;
+size_t g_typed_next = 0;
+
+void TypeOnePerPoll() {
+  if (g_typed_next >= g_typed.size()) throw pc::MachineStop{3, "no more keys"};
+  pc::Key key;
+  bool shift;
+  ASSERT_TRUE(pc::KeysForChar(g_typed[g_typed_next++], key, shift));
+  pc::KeyEvent(key, true);
+  pc::KeyEvent(key, false);
+}
+
+TEST(DosConsole, FlushDropsWhatWasTypedAheadNotWhatComesNext) {
+  pc::Reset();
+  g_typed = "abc";
+  g_typed_next = 0;
+  pc::SetInputPollHook(TypeOnePerPoll);
+  pc::Regs stuff;
+  stuff.ah = 0x05;
+  stuff.cx = 0x2D78;   // an 'x' typed before the flush
+  pc::Int(0x16, stuff);
+  pc::Regs r;
+  r.ax = 0x0C07;       // flush, then read a key without echo
+  try {
+    pc::Int(0x21, r);
+  } catch (const pc::MachineStop&) {
+    FAIL() << "the flush went on taking keys typed after it";
+  }
+  EXPECT_EQ(r.al, 'a');
+  EXPECT_EQ(g_typed_next, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DosBreakFlag, IsOffOnAFreshMachine) {
+  pc::Reset();
+  pc::Regs set;
+  set.ax = 0x3301;
+  set.dl = 1;
+  pc::Int(0x21, set);
+  pc::Regs get;
+  get.ax = 0x3300;
+  pc::Int(0x21, get);
+  EXPECT_EQ(get.dl, 1);
+  pc::Reset();
+  get.ax = 0x3300;
+  get.dl = 0xAA;
+  pc::Int(0x21, get);
+  EXPECT_EQ(get.dl, 0);
 }
 
 }  // namespace

@@ -223,3 +223,40 @@ TEST(Main, ShotsAndTheFinalShotLandInTheShotsFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::string out;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buf[256];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    std::fclose(f);
+  }
+  return out;
+}
+
+TEST(Main, APrinterProgramHasTakenEveryByteWhenTheRunIsOver) {
+  std::string out = TempPath("printed.txt");
+  HeadlessEnv("");
+  setenv("PC_LPT1", ("|dd status=none of=" + out).c_str(), 1);
+  pc::AddProgramRegistrar([] {
+    pc::dos::RegisterProgram("PRINTS", [](const std::string&) {
+      for (char c : std::string("page\f")) {
+        pc::Regs r;
+        r.ah = 0x00;
+        r.al = uint8_t(c);
+        r.dx = 0;
+        pc::Int(0x17, r);
+      }
+      return 0;
+    });
+  });
+  char arg0[] = "prints";
+  char* argv[] = {arg0, nullptr};
+  EXPECT_EQ(pc::Main(1, argv, pc::ProgramStart{"PRINTS", false}), 0);
+  EXPECT_EQ(Slurp(out), "page\f");
+}
+
+}  // namespace

@@ -556,3 +556,43 @@ TEST_F(Keyboard, KeysThatAreNotKeysAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bare machine (no front end) under virtual time has no one to type: a
+// program that waits for a key ends the run instead of hanging.
+TEST(KeyboardWait, AWaitNoOneCanAnswerEndsTheRun) {
+  pc::Reset();
+  for (uint8_t fn : {0x00, 0x10}) {
+    pc::Regs r;
+    r.ah = fn;
+    try {
+      pc::Int(0x16, r);
+      FAIL() << "the wait returned " << r.ax;
+    } catch (const pc::MachineStop& stop) {
+      EXPECT_EQ(stop.status, 3);
+      EXPECT_NE(stop.why.find("no one"), std::string::npos) << stop.why;
+    }
+  }
+}
+
+// A key stuffed by a timer hook after a while is still a key.
+TEST(KeyboardWait, AKeyFromATimerHookEndsTheWait) {
+  pc::Reset();
+  static int ticks;
+  ticks = 0;
+  pc::SetVector(0x1C, pc::NewBiosHandler([](pc::Regs&) {
+    if (++ticks == 100) {
+      pc::Regs s;
+      s.ah = 0x05;
+      s.cx = 0x1E61;
+      pc::Int(0x16, s);
+    }
+  }));
+  pc::Regs r;
+  r.ah = 0x00;
+  pc::Int(0x16, r);
+  EXPECT_EQ(r.ax, 0x1E61);
+}
+
+}  // namespace

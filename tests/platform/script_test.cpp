@@ -176,12 +176,28 @@ TEST_F(ScriptTest, BadLinesNameTheFileAndLine) {
 TEST_F(ScriptTest, EachPollDeliversOneInputAfterTheWaitsAndShotsBeforeIt) {
   pc::StartScript(Parse("press Shift+A\nwait 3\nshot s1\ntype \"ab\"\nclick left 5 6\nshot s2\n"));
   EXPECT_EQ(Poll(), "D2A D1E U1E U2A");
+  EXPECT_EQ(Poll(), "");  // the next key waits until a poll has found none
   EXPECT_EQ(Poll(), "T3 S:s1 D1E U1E");
+  EXPECT_EQ(Poll(), "");
   EXPECT_EQ(Poll(), "D30 U30");
   EXPECT_EQ(Poll(), "M5,6 B0");
   EXPECT_EQ(Poll(), "R0");
   EXPECT_EQ(Poll(), "S:s2");
   EXPECT_EQ(Poll(), "");
+}
+
+TEST_F(ScriptTest, AKeyWaitsWhileKeysAreInTheBufferAndUntilAPollFindsNone) {
+  // A loop that empties the keyboard must end instead of swallowing the script.
+  static int waiting = 0;
+  pc::CurrentScriptDevices().keys_waiting = [] { return waiting; };
+  pc::StartScript(Parse("press A\npress B\npress C\n"));
+  EXPECT_EQ(Poll(), "D1E U1E");
+  waiting = 1;
+  EXPECT_EQ(Poll(), "");
+  EXPECT_EQ(Poll(), "");
+  waiting = 0;
+  EXPECT_EQ(Poll(), "");  // the flush loop is told "no key" and ends
+  EXPECT_EQ(Poll(), "D30 U30");
 }
 
 TEST_F(ScriptTest, KeysWaitWhileTheControllerIsBusyButMouseInputDoesNot) {
@@ -191,6 +207,7 @@ TEST_F(ScriptTest, KeysWaitWhileTheControllerIsBusyButMouseInputDoesNot) {
   EXPECT_EQ(Poll(), "");
   EXPECT_EQ(Poll(), "");
   g_busy = false;
+  EXPECT_EQ(Poll(), "");
   EXPECT_EQ(Poll(), "D30 U30");
   g_busy = true;
   EXPECT_EQ(Poll(), "B0");
@@ -232,6 +249,15 @@ TEST_F(ScriptTest, APollFromInsideAStepGetsNothing) {
   };
   pc::StartScript(Parse("wait 2\npress A\n"));
   EXPECT_EQ(Poll(), "T2 D1E U1E");
+}
+
+TEST_F(ScriptTest, AStepThatUnwindsLeavesTheEngineRunning) {
+  // A program's timer hook may end the program (or the run) in the middle of
+  // a wait step; the polls after it must still get the rest of the script.
+  pc::CurrentScriptDevices().advance_ticks = [](int) { throw pc::MachineStop{0, "ended in a hook"}; };
+  pc::StartScript(Parse("wait 1\npress A\n"));
+  EXPECT_THROW(pc::ScriptPoll(), pc::MachineStop);
+  EXPECT_EQ(Poll(), "D1E U1E");
 }
 
 std::string TempPath(const char* name) {
@@ -304,6 +330,7 @@ TEST_F(ScriptTest, ALongWaitStepIsProgressNotAStall) {
   WriteFile(path, "press B\nwait 40000\npress A\npress B\n");  // about 37 minutes of ticks
   pc::Reset(Headless(path));
   pc::InputPoll();
+  pc::InputPoll();  // finds no key: the next one may come
   g_log.clear();
   pc::InputPoll();
   EXPECT_EQ(Join(g_log), "T40000 D1E U1E");
