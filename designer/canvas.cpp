@@ -13,6 +13,7 @@
 #include "basic/machine.h"
 #include "designer/vlx.h"
 #include "formrt/settings.h"
+#include "formrt/shapes.h"
 #include "routines/devices.h"
 #include "routines/egadraw.h"
 #include "routines/gtext.h"
@@ -59,18 +60,14 @@ struct CanvasState {
 };
 CanvasState g;
 
+void ShowCoordsAt(int16_t x, int16_t y, int16_t buttons);
+
 int16_t Cell() { return std::max<int16_t>(1, Settings()[slot::kCellHeight]); }
 int16_t ScreenW() { return Settings()[slot::kScreenWidth]; }
 int16_t ScreenH() { return Settings()[slot::kScreenHeight]; }
 
-// A two-colour frame: light top and left when raised.
 void Frame3D(int16_t x1, int16_t y1, int16_t x2, int16_t y2, bool raised) {
-  x2 = std::min<int16_t>(x2, int16_t(ScreenW() - 1));
-  int16_t lt = raised ? 15 : 8, dk = raised ? 8 : 15;
-  routines::DrawLine(x1, y1, x2, y1, lt);
-  routines::DrawLine(x1, y1, x1, y2, lt);
-  routines::DrawLine(x2, y1, x2, y2, dk);
-  routines::DrawLine(x1, y2, x2, y2, dk);
+  formrt::Draw3DFrame(x1, y1, x2, y2, raised ? -1 : 0);
 }
 
 // The mouse, or without one the last position the keys left.
@@ -293,8 +290,11 @@ void GetCanvasInput(int16_t& X, int16_t& Y, int16_t& Button, int16_t& KeyCode) {
   auto& s = Settings();
   int16_t stepX = s[slot::kSnapOn] ? s[slot::kSnapX] : int16_t(1);
   int16_t stepY = s[slot::kSnapOn] ? s[slot::kSnapY] : int16_t(1);
-  ShowCoords();
+  // One reading of the mouse serves the coordinates and the event: a second
+  // reading could miss a short click between them.
   ReadMouse(X, Y, Button);
+  int16_t mx = X, my = Y, mb = Button;
+  ShowCoordsAt(mx, my, mb);
   KeyCode = 0;
   if (Button > 2) Button = 2;
   if (Button == 2) return;
@@ -307,10 +307,7 @@ void GetCanvasInput(int16_t& X, int16_t& Y, int16_t& Button, int16_t& KeyCode) {
   Clamp(X, Y);
   KeyCode = KeyCodeOf(basic::Inkey());
   if (KeyCode) g.key_pending = true;
-  if (!g.key_pending) {
-    ShowCoords();
-    return;
-  }
+  if (!g.key_pending) return;
   if (KeyCode == kKeyEnter) {
     Button = 1;
     return;
@@ -326,7 +323,7 @@ void GetCanvasInput(int16_t& X, int16_t& Y, int16_t& Button, int16_t& KeyCode) {
   g.last_y = Y;
   MouseRange(X, Y, X, Y);
   ResetMouseRange();
-  ShowCoords();
+  ShowCoordsAt(X, Y, mb);
 }
 
 void DrawToolCursor(int16_t& X, int16_t& Y) {
@@ -420,10 +417,17 @@ void HideStatusBox() {
 }
 
 void ShowCoords() {
-  auto& s = Settings();
-  if (s[slot::kStatusBox] != -1 || !g.box_shown) return;
+  if (Settings()[slot::kStatusBox] != -1 || !g.box_shown) return;
   int16_t x, y, b;
   ReadMouse(x, y, b);
+  ShowCoordsAt(x, y, b);
+}
+
+namespace {
+
+void ShowCoordsAt(int16_t x, int16_t y, int16_t b) {
+  auto& s = Settings();
+  if (s[slot::kStatusBox] != -1 || !g.box_shown) return;
   int16_t c = Cell();
   if (s[slot::kCoordsAsText]) {
     if (s[slot::kCoordsRelative]) {
@@ -468,6 +472,8 @@ void ShowCoords() {
   g.shown_x = x;
   g.shown_y = y;
 }
+
+}  // namespace
 
 int16_t ScreenBackupKind() { return g.backup_kind; }
 

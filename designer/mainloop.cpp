@@ -10,6 +10,7 @@
 #include "designer/canvas.h"
 #include "designer/vlx.h"
 #include "formrt/settings.h"
+#include "formrt/shapes.h"
 #include "routines/devices.h"
 #include "routines/egadraw.h"
 
@@ -223,13 +224,8 @@ void PrepareMainLoop() {
   FillMenuTables(g_menu, g_stat);
   if (ShowDotGrid) {
     routines::HideCursor();
-    int16_t h = Cell(), w = s[slot::kScreenWidth], ht = s[slot::kScreenHeight];
-    for (int pass = 0; pass < 2; ++pass) {
-      int sx = pass ? 32 : 8, sy = pass ? 2 * h : h, color = pass ? 7 : 8;
-      int ymax = pass ? ht - h : ht;
-      for (int y = 0; y <= ymax && y < ht; y += sy)
-        for (int x = 0; x <= w - 8; x += sx) routines::PlotPointOp(int16_t(x), int16_t(y), int16_t(color));
-    }
+    int16_t h = Cell();
+    formrt::DrawDotGrid(0, 0, s[slot::kScreenWidth], s[slot::kScreenHeight], 8, h, 32, int16_t(2 * h), 8, 7);
     routines::ShowCursor();
   }
   routines::KeysToBuffer("\x1b");

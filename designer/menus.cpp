@@ -74,6 +74,14 @@ int16_t PlainKey(int16_t code) {
   }
   if (scan >= 0x78 && scan <= 0x80) return int16_t('1' + scan - 0x78);
   if (scan == 0x81) return '0';
+  // With Alt held Esc, Enter and the grey cursor keys have codes of their own.
+  static const struct {
+    int alt_scan;
+    int16_t plain;
+  } kAltKeys[] = {{0x01, 27},   {0x1C, 13},   {0x97, kKeyHome}, {0x98, kKeyUp},
+                  {0x9B, kKeyLeft}, {0x9D, kKeyRight}, {0x9F, kKeyEnd}, {0xA0, kKeyDown}};
+  for (const auto& k : kAltKeys)
+    if (scan == k.alt_scan) return k.plain;
   return code;
 }
 
