@@ -113,6 +113,22 @@ TEST_F(VlxRun, ConfigInCurrentFolderIsReadAndRewrittenThere) {
   EXPECT_EQ(Read(dir_ / "prog" / "VLX.CNF"), theirs);
 }
 
+TEST_F(VlxRun, StatusBoxAndDotGridFromTheConfigShowAtStart) {
+  std::string file = kRootPaths + DefaultWords(16, 480);
+  auto set = [&](int index, int value) { file.replace(kRootPaths.size() + 2 * size_t(index), 2, Words({value})); };
+  set(4, -1);    // slot 5: the status box is shown
+  set(27, -1);   // the dot grid
+  Write(dir_ / "prog" / "VLX.CNF", file);
+  ASSERT_EQ(Run(Settle() + "shot start\n" + kExit), 0);
+  auto planes = FromDump(Shot("start"));
+  EXPECT_EQ(screentext::Pixel(planes, 472 + 20, 5 + 8), 15) << "the colour well in the drawing colour";
+  EXPECT_EQ(TextAt(planes, 5 + 5, 472 / 8 + 8, 2, 0, 16), "X:");
+  EXPECT_EQ(screentext::Pixel(planes, 8, 16), 8);
+  EXPECT_EQ(screentext::Pixel(planes, 32, 32), 7);
+  EXPECT_EQ(screentext::Pixel(planes, 12, 16), 0);
+  EXPECT_EQ(Read(dir_ / "prog" / "VLX.CNF"), file);
+}
+
 TEST_F(VlxRun, SnapStepsAcrossARestart) {
   struct Steps {
     int x, half_x, y, half_y;
