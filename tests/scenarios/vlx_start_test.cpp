@@ -154,6 +154,33 @@ TEST_F(VlxRun, SnapStepsAcrossARestart) {
   }
 }
 
+TEST_F(VlxRun, ADamagedConfigCannotStopTheProgram) {
+  const std::string cases[] = {
+      "",
+      "\r\n",
+      std::string(300, '\xFF'),                                 // no line ends at all
+      "A\rB\rC\r" + std::string(64, '\x80'),                    // lone CRs, every word -32640
+      kRootPaths + std::string(200, '\x7F'),                      // too long
+  };
+  for (const std::string& bytes : cases) {
+    Write(dir_ / "prog" / "VLX.CNF", bytes);
+    ASSERT_EQ(Run(Settle() + "press F8\n" + Settle() + kExit), 0) << bytes.size();
+    std::string out = Read(dir_ / "prog" / "VLX.CNF");
+    ASSERT_GE(out.size(), 64u);
+    auto word = [&](int i) {
+      size_t at = out.size() - 64 + 2 * size_t(i);
+      return int16_t(uint8_t(out[at]) | uint8_t(out[at + 1]) << 8);
+    };
+    EXPECT_GE(word(0), 1) << "snap x";
+    EXPECT_GE(word(5), 1) << "snap y";
+    EXPECT_GE(word(14), 0);
+    EXPECT_LE(word(14), 480) << "status box x";
+    EXPECT_GE(word(15), 0);
+    EXPECT_LE(word(15), 452) << "status box y";
+    EXPECT_EQ(word(21) & 0xE7F0, 0) << "cursor ColorOp";
+  }
+}
+
 TEST_F(VlxRun, ShortConfigKeepsTheDefaultsOfWhatIsMissing) {
   // Only slots 1-3 are there: 12, 6, 20.
   Write(dir_ / "prog" / "VLX.CNF", kRootPaths + Words({12, 6, 20}));
