@@ -177,7 +177,10 @@ TEST_F(VlxWindow, ShowsTheMenuBarOpensFileAndExits) {
   ASSERT_NE(x_, nullptr);
   StartVlx();
   Window w = 0;
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  // Each phase gets its own time: under a loaded machine (the whole suite
+  // runs in parallel, once with sanitizers) a window can take a while.
+  auto deadline = [] { return std::chrono::steady_clock::now() + std::chrono::seconds(40); };
+  auto until = deadline();
   while (!w && std::chrono::steady_clock::now() < until) {
     w = FindWindow(DefaultRootWindow(x_));
     if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -188,6 +191,7 @@ TEST_F(VlxWindow, ShowsTheMenuBarOpensFileAndExits) {
   // reads its keyboard.
   Screenshot shot;
   bool bar = false;
+  until = deadline();
   while (!bar && std::chrono::steady_clock::now() < until) {
     SendKey(w, XK_Alt_L, true);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -215,6 +219,7 @@ TEST_F(VlxWindow, ShowsTheMenuBarOpensFileAndExits) {
   SendKey(w, XK_f, false);
   SendKey(w, XK_Alt_L, false);
   bool menu = false;
+  until = deadline();
   while (!menu && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (shot.image) XDestroyImage(shot.image);
@@ -227,6 +232,7 @@ TEST_F(VlxWindow, ShowsTheMenuBarOpensFileAndExits) {
   SendKey(w, XK_x, true);
   SendKey(w, XK_x, false);
   int status = -1;
+  until = deadline();
   while (std::chrono::steady_clock::now() < until) {
     if (waitpid(vlx_, &status, WNOHANG) == vlx_) {
       vlx_ = -1;
