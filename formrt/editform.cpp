@@ -1264,6 +1264,8 @@ void Initialise(Ctx& c) {
   e.button_save.assign(1, 0);
   e.pressed = e.held = e.mouse_press = e.from_release = false;
   detail::Cursor().rate = 4;
+  // Presses held by a key are let go when the key comes up.
+  routines::InstallKeyDown();
   RemoveMessage(c);
   frm.RecChanged = 0;
   frm.PrevFld = 0;
