@@ -12,6 +12,7 @@
 #include "formrt/scrollb.h"
 #include "formrt/settings.h"
 #include "formrt/shapes.h"
+#include "formrt/vlxcalc.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/pc.h"
@@ -129,6 +130,9 @@ class EditForm : public ::testing::Test {
   int16_t action = 1;
 
   void SetUp() override {
+    frm = FormInfoG{};
+    action = 1;
+    form = FormStrArray(kElements, 1);
     pc::Reset();
     pc::Regs r;
     r.ax = 0x0010;
@@ -679,6 +683,82 @@ TEST_F(EditForm, EscInATextFieldIsLeftToTheCaller) {
   EXPECT_EQ(frm.KeyCode, 27);
   EXPECT_EQ(Record(kName), "ok        ");
   EXPECT_EQ(frm.FldNo, kName);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditForm, ScrollingTextEndsAtItsEdges) {
+  fld[kLong].ScratchI = 21;  // the window shows the text's last ten characters
+  Start(kLong);
+  for (int i = 1; i <= 8; ++i) {
+    Key("Right");
+    ASSERT_EQ(frm.FldNo, kLong) << i;
+  }
+  Key("Right");  // onto the text's last position: on to the next field
+  EXPECT_EQ(frm.FldNo, kBar);
+  EXPECT_EQ(fld[kLong].ScratchI, 21);
+
+  SetUp();
+  Start(kLong);
+  Key("Left");
+  EXPECT_EQ(frm.FldNo, kLong);
+  Key("Left");
+  EXPECT_EQ(frm.FldNo, kNotes);
+}
+
+TEST_F(EditForm, HelpForAFieldInTheLowerHalfGoesNearTheTop) {
+  Start(kOkButton);
+  Key("F1");
+  const std::string text = "No help for this field.";
+  EXPECT_EQ(Cells(6, 29, int(text.size())), Reference(text, 0x0700));
+}
+
+TEST_F(EditForm, HelpTextFromTheHelpColumn) {
+  form = FormStrArray(kElements, 2);
+  form(kCount, 0) = "    0";
+  form(kCount, 1) = "How many";
+  Start(kCount);
+  Key("F1");
+  EXPECT_EQ(Cells(7, 36, 8), Reference("How many", 0x0700));
+}
+
+TEST_F(EditForm, ActionMinus2TakesTheButtonsHighlightAway) {
+  const int before = Pixel(161, 265);
+  Start(kOkButton);
+  EXPECT_EQ(Pixel(161, 265), 0);  // the focus ring
+  action = -2;
+  Poll();
+  EXPECT_EQ(action, -2);
+  EXPECT_EQ(Pixel(161, 265), before);
+  action = 2;  // entered afresh: highlighted again
+  Poll();
+  EXPECT_EQ(action, 3);
+  EXPECT_EQ(Pixel(161, 265), 0);
+}
+
+// A form whose second field is worked out from the first.
+TEST_F(EditForm, LeavingAFieldRecalculatesAndRedrawsItsDependants) {
+  fld.assign(3, FieldInfoG{});
+  fld[0] = Header(2, 4);
+  fld[1] = Text(kInteger, 3, 20, 24, 1, 2);
+  fld[1].FldName = "A       ";
+  fld[1].HiRange = 1000;
+  fld[2] = Text(kInteger, 5, 20, 24, 3, 2);
+  fld[2].FldName = "B       ";
+  fld[2].HiRange = 1000;
+  fld[2].Protected = 1;
+  form = FormStrArray(3, 3);
+  std::string calc = "A*2";
+  Tokenize(calc, fld);
+  form(2, 2) = calc;
+  Start();
+  Type("21");
+  Key("Tab");
+  EXPECT_EQ(RecordInt(2), 42);
+  EXPECT_EQ(form(2, 0), "   42");
+  EXPECT_EQ(Cells(5, 20, 5), Reference("   42", int16_t(kPicture << 8 | kText)));
 }
 
 }  // namespace
