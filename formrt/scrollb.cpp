@@ -534,7 +534,8 @@ void ArrowButtonH(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, int16_t Button
   const ScrollColours& col = Colours();
   PointerHidden hidden;
   int H = Y2 - Y1;
-  auto [band, e] = BandsOf(H);
+  const ButtonBands bands = BandsOf(H);
+  const int band = bands.band, e = bands.e;
   auto bevel = [&] {
     if (H > 8) {
       Fill(X1 + 1, Y1 + 1, X2 - 1, Y1 + e, col.Light);
@@ -563,7 +564,8 @@ void ArrowButtonV(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, int16_t Button
   const ScrollColours& col = Colours();
   PointerHidden hidden;
   int W = X2 - X1 + 1;
-  auto [band, e] = BandsOf(W);
+  const ButtonBands bands = BandsOf(W);
+  const int band = bands.band, e = bands.e;
   auto bevel = [&] {
     Fill(X1 + 1, Y2 - 2, X2 - 1, Y2 - 1, col.Dark);
     if (W > 8) {
