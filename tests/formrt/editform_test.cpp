@@ -685,9 +685,6 @@ TEST_F(EditForm, EscInATextFieldIsLeftToTheCaller) {
   EXPECT_EQ(frm.FldNo, kName);
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(EditForm, ScrollingTextEndsAtItsEdges) {
   fld[kLong].ScratchI = 21;  // the window shows the text's last ten characters
@@ -759,6 +756,64 @@ TEST_F(EditForm, LeavingAFieldRecalculatesAndRedrawsItsDependants) {
   EXPECT_EQ(RecordInt(2), 42);
   EXPECT_EQ(form(2, 0), "   42");
   EXPECT_EQ(Cells(5, 20, 5), Reference("   42", int16_t(kPicture << 8 | kText)));
+}
+
+
+TEST_F(EditForm, NotesFieldHandsEscBackAfterTheEditorAndUpLeavesFromItsFirstLine) {
+  Start(kNotes);
+  Type("a");
+  EXPECT_EQ(frm.KeyCode, 0);  // the caller sees each key a poll later
+  Key("Esc");
+  EXPECT_EQ(frm.KeyCode, 'a');
+  Poll();
+  EXPECT_EQ(frm.KeyCode, 27);
+  EXPECT_EQ(frm.FldNo, kNotes);
+  EXPECT_EQ(form(kNotes, 0), std::string("a") + char(20));
+  Poll();  // entered afresh
+  Poll();
+  Key("Up");
+  EXPECT_EQ(frm.FldNo, kFruit);
+}
+
+TEST_F(EditForm, ClicksOnTheCurrentListAndLogicFieldActAsKeys) {
+  Start(kFlag);
+  form(kFlag, 0) = "N";
+  MouseAt((20 - 1) * 8 + 2, (7 - 1) * kCell + 4);
+  Button(true);
+  Poll();
+  Button(false);
+  EXPECT_EQ(form(kFlag, 0), "Y");
+  EXPECT_EQ(frm.FldNo, kFlag);
+  Key("Tab");
+  Poll();
+  MouseAt((22 - 1) * 8 + 2, (8 - 1) * kCell + 4);
+  Button(true);
+  Poll();
+  Button(false);
+  EXPECT_EQ(frm.ListOpen, -1);
+}
+
+TEST_F(EditForm, AClickOutsideTheScrollingTextMovesToTheFieldClicked) {
+  Start(kLong);
+  Poll();
+  MouseAt((21 - 1) * 8 + 2, (3 - 1) * kCell + 4);  // the name field
+  Button(true);
+  Poll();
+  Button(false);
+  Poll();
+  EXPECT_EQ(frm.FldNo, kName);
+}
+
+TEST_F(EditForm, AClickOffTheFormRechecksTheCurrentField) {
+  Start(kCount);
+  Type("5000");
+  MouseAt(600, 330);
+  Button(true);
+  Poll();
+  Button(false);
+  EXPECT_EQ(frm.FldNo, kCount);
+  EXPECT_EQ(frm.KeyCode, 0);
+  EXPECT_EQ(form(kCount, 0), "    0");  // refused, as on leaving
 }
 
 }  // namespace
