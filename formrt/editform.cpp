@@ -1391,6 +1391,12 @@ void EditFormG(FormStrArray& FormStr, FieldArray& Fld, FormInfoG& Frm, int16_t& 
     SetCursorHeight(c);
   }
   Action = 3;
+  if (c.e.last_el <= Frm.StartEl) {
+    // A page without fields: nothing to enter, but the caller still gets its
+    // keys (and so its Esc).
+    Frm.KeyCode = KeyCodeOf(basic::Inkey());
+    return;
+  }
   Poll(c);
 }
 

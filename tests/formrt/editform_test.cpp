@@ -816,4 +816,33 @@ TEST_F(EditForm, AClickOffTheFormRechecksTheCurrentField) {
   EXPECT_EQ(form(kCount, 0), "    0");  // refused, as on leaving
 }
 
+TEST(EditFormInput, FormsWithoutFieldsOrWithABadPageStillPassKeys) {
+  struct Case {
+    const char* name;
+    FieldArray fld;
+    int16_t start;
+  } cases[] = {
+      {"header only", {Header(0, 0)}, 0},
+      {"fields beyond the array", {Header(9, 4)}, 0},
+      {"start beyond the array", {Header(1, 2), Text(kString, 3, 20, 21, 1, 2)}, 40},
+      {"start on a field", {Header(1, 2), Text(kString, 3, 20, 21, 1, 2)}, 1},
+  };
+  for (Case& c : cases) {
+    pc::Reset();
+    pc::Regs r;
+    r.ax = 0x0010;
+    pc::Int(0x10, r);
+    FormStrArray form(int(c.fld.size()), 1);
+    FormInfoG frm;
+    frm.StartEl = c.start;
+    int16_t action = 1;
+    EditFormG(form, c.fld, frm, action);
+    Tap("Esc");
+    for (int i = 0; i < 3 && frm.KeyCode != 27; ++i) EditFormG(form, c.fld, frm, action);
+    EXPECT_EQ(frm.KeyCode, 27) << c.name;
+    EXPECT_GE(frm.StartEl, 0) << c.name;
+    EXPECT_LT(size_t(frm.StartEl), c.fld.size()) << c.name;
+  }
+}
+
 }  // namespace
