@@ -816,6 +816,16 @@ TEST_F(EditForm, AClickOffTheFormRechecksTheCurrentField) {
   EXPECT_EQ(form(kCount, 0), "    0");  // refused, as on leaving
 }
 
+TEST_F(EditForm, AClickOffTheScrollBarMovesToTheFieldClicked) {
+  Start(kBar);
+  MouseAt((21 - 1) * 8 + 2, (3 - 1) * kCell + 4);  // the name field
+  Button(true);
+  Poll();
+  Button(false);
+  EXPECT_EQ(frm.FldNo, kName);
+  EXPECT_EQ(RecordInt(kBar), 10);
+}
+
 TEST(EditFormInput, FormsWithoutFieldsOrWithABadPageStillPassKeys) {
   struct Case {
     const char* name;
