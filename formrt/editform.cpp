@@ -38,7 +38,6 @@ constexpr int16_t kShiftTab = -15, kF1 = -59, kF2 = -60, kF10 = -68, kHome = -71
                   kPgUp = -73, kLeft = -75, kRight = -77, kEnd = -79, kDown = -80, kPgDn = -81,
                   kIns = -82, kDel = -83, kCtrlEnd = -117, kCtrlHome = -119;
 
-constexpr char kTyped = '\x13';
 constexpr char kFixed = '\x1D';
 
 // Character sets of the fields typed into directly.

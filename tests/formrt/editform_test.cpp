@@ -826,6 +826,19 @@ TEST_F(EditForm, AClickOffTheScrollBarMovesToTheFieldClicked) {
   EXPECT_EQ(RecordInt(kBar), 10);
 }
 
+TEST_F(EditForm, CtrlHomeAndCtrlEndGoToThePagesEnds) {
+  Start(kCount);
+  Key("End", kCtrl);
+  EXPECT_EQ(frm.FldNo, kCheck);
+  Poll();
+  Key("Home", kCtrl);
+  EXPECT_EQ(frm.FldNo, kName);
+  Poll();
+  Key("PgDn");
+  EXPECT_EQ(action, 1);
+  EXPECT_EQ(frm.StartEl, kPage2);
+}
+
 TEST(EditFormInput, FormsWithoutFieldsOrWithABadPageStillPassKeys) {
   struct Case {
     const char* name;
