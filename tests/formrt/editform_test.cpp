@@ -839,6 +839,26 @@ TEST_F(EditForm, CtrlHomeAndCtrlEndGoToThePagesEnds) {
   EXPECT_EQ(frm.StartEl, kPage2);
 }
 
+TEST_F(EditForm, APlainRegionHeldByTheMouseFillsThenGivesItsValue) {
+  fld[kCheck].LowRange = 0;
+  fld[kCheck].StorLen = 0;
+  fld[kCheck].Value = 'Z';
+  Start(kOkButton);
+  const int plain = Pixel(308, 258);
+  MouseAt(308, 258);
+  Button(true);
+  Poll();  // onto the region
+  EXPECT_EQ(frm.FldNo, kCheck);
+  Poll();  // held down
+  EXPECT_EQ(frm.KeyCode, kCheck + 255);
+  EXPECT_EQ(Pixel(308, 258), plain ^ 15);
+  Button(false);
+  Poll();
+  EXPECT_EQ(frm.KeyCode, 'Z');
+  EXPECT_EQ(Pixel(308, 258), plain);
+  EXPECT_EQ(form(kCheck, 0), " ");
+}
+
 TEST(EditFormInput, FormsWithoutFieldsOrWithABadPageStillPassKeys) {
   struct Case {
     const char* name;
