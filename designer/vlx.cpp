@@ -10,6 +10,7 @@
 #include "basic/screen.h"
 #include "designer/canvas.h"
 #include "designer/formdef.h"
+#include "designer/gdialog.h"
 #include "designer/mainloop.h"
 #include "designer/menus.h"
 #include "formrt/settings.h"
@@ -458,6 +459,7 @@ void ProgramMain() {
   VgaPresent = s[slot::kDisplayCode] == kDisplayVga ? -1 : 0;
   SetGraphicsMode();
   routines::InstallKeyDown();
+  InstallDialogMessageBox();  // questions and errors of the file modules go to message boxes
   if (s[slot::kDisplayCode] == kDisplayVga) routines::SetDacReg(8, 28, 28, 28);
   Fld.assign(size_t(kMaxFields + 1), formrt::FieldInfoG{});
   FormulaStr.assign(size_t(kMaxFields + 1), "");

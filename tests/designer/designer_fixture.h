@@ -32,6 +32,7 @@ class DesignerTest : public ::testing::Test {
     c.mouse = mouse;
     c.memory_kb = memory_kb;
     if (!script.empty()) c.frontend = "headless";
+    c.shots = ::testing::TempDir();   // the shot a used-up script leaves
     pc::Reset(c);
     if (!script.empty()) {
       pc::Script parsed;

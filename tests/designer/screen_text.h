@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,12 @@ using Planes = std::function<uint8_t(int plane, uint32_t offset)>;
 inline Planes Live() {
   return [](int p, uint32_t off) { return pc::VgaPlaneByte(p, uint16_t(off)); };
 }
+// The source keeps its own copy of the dump's bytes.
 inline Planes FromDump(const pc::RawDump& d) {
-  return [&d](int p, uint32_t off) -> uint8_t {
+  auto data = std::make_shared<std::vector<uint8_t>>(d.data);
+  return [data](int p, uint32_t off) -> uint8_t {
     size_t at = size_t(p) * kPlaneBytes + off;
-    return at < d.data.size() ? d.data[at] : 0;
+    return at < data->size() ? (*data)[at] : 0;
   };
 }
 

@@ -113,6 +113,22 @@ TEST_F(VlxRun, ConfigInCurrentFolderIsReadAndRewrittenThere) {
   EXPECT_EQ(Read(dir_ / "prog" / "VLX.CNF"), theirs);
 }
 
+TEST_F(VlxRun, StatusBoxAndDotGridFromTheConfigShowAtStart) {
+  std::string file = kRootPaths + DefaultWords(16, 480);
+  auto set = [&](int index, int value) { file.replace(kRootPaths.size() + 2 * size_t(index), 2, Words({value})); };
+  set(4, -1);    // slot 5: the status box is shown
+  set(27, -1);   // the dot grid
+  Write(dir_ / "prog" / "VLX.CNF", file);
+  ASSERT_EQ(Run(Settle() + "shot start\n" + kExit), 0);
+  auto planes = FromDump(Shot("start"));
+  EXPECT_EQ(screentext::Pixel(planes, 472 + 20, 5 + 8), 15) << "the colour well in the drawing colour";
+  EXPECT_EQ(TextAt(planes, 5 + 5, 472 / 8 + 8, 2, 0, 16), "X:");
+  EXPECT_EQ(screentext::Pixel(planes, 8, 16), 8);
+  EXPECT_EQ(screentext::Pixel(planes, 32, 32), 7);
+  EXPECT_EQ(screentext::Pixel(planes, 12, 16), 0);
+  EXPECT_EQ(Read(dir_ / "prog" / "VLX.CNF"), file);
+}
+
 TEST_F(VlxRun, SnapStepsAcrossARestart) {
   struct Steps {
     int x, half_x, y, half_y;
@@ -135,6 +151,33 @@ TEST_F(VlxRun, SnapStepsAcrossARestart) {
     Write(dir_ / "prog" / "VLX.CNF", file(c.file));
     ASSERT_EQ(Run(kExit), 0);
     EXPECT_EQ(Read(dir_ / "prog" / "VLX.CNF"), file(c.want)) << c.save << " " << c.file.x << "x" << c.file.y;
+  }
+}
+
+TEST_F(VlxRun, ADamagedConfigCannotStopTheProgram) {
+  const std::string cases[] = {
+      "",
+      "\r\n",
+      std::string(300, '\xFF'),                                 // no line ends at all
+      "A\rB\rC\r" + std::string(64, '\x80'),                    // lone CRs, every word -32640
+      kRootPaths + std::string(200, '\x7F'),                      // too long
+  };
+  for (const std::string& bytes : cases) {
+    Write(dir_ / "prog" / "VLX.CNF", bytes);
+    ASSERT_EQ(Run(Settle() + "press F8\n" + Settle() + kExit), 0) << bytes.size();
+    std::string out = Read(dir_ / "prog" / "VLX.CNF");
+    ASSERT_GE(out.size(), 64u);
+    auto word = [&](int i) {
+      size_t at = out.size() - 64 + 2 * size_t(i);
+      return int16_t(uint8_t(out[at]) | uint8_t(out[at + 1]) << 8);
+    };
+    EXPECT_GE(word(0), 1) << "snap x";
+    EXPECT_GE(word(5), 1) << "snap y";
+    EXPECT_GE(word(14), 0);
+    EXPECT_LE(word(14), 480) << "status box x";
+    EXPECT_GE(word(15), 0);
+    EXPECT_LE(word(15), 452) << "status box y";
+    EXPECT_EQ(word(21) & 0xE7F0, 0) << "cursor ColorOp";
   }
 }
 

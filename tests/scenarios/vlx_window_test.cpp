@@ -172,7 +172,7 @@ struct Screenshot {
 
 constexpr uint32_t kGrey = 0xAAAAAA;
 
-TEST_F(VlxWindow, ShowsTheMenuBarWhileAltIsHeld) {
+TEST_F(VlxWindow, ShowsTheMenuBarOpensFileAndExits) {
   x_ = XOpenDisplay(display_.c_str());
   ASSERT_NE(x_, nullptr);
   StartVlx();
@@ -208,12 +208,40 @@ TEST_F(VlxWindow, ShowsTheMenuBarWhileAltIsHeld) {
   EXPECT_EQ(shot.Text(0, 32, 14), "Compose Fields");
   EXPECT_EQ(shot.At(200, 16), 0u) << "the line under the bar";
   EXPECT_EQ(shot.At(400, 8), 0u) << "the canvas beside the bar";
+
+  // F opens the File menu; X (Exit Program) ends the program, which writes
+  // VLX.CNF into its own directory.
+  SendKey(w, XK_f, true);
+  SendKey(w, XK_f, false);
   SendKey(w, XK_Alt_L, false);
+  bool menu = false;
+  while (!menu && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (shot.image) XDestroyImage(shot.image);
+    shot.image = XGetImage(x_, w, 0, 0, unsigned(640 * shot.sx), unsigned(480 * shot.sy), AllPlanes, ZPixmap);
+    ASSERT_NE(shot.image, nullptr);
+    menu = shot.Text(2 * 16 + 1, 5, 7) == "Open...";
+  }
+  ASSERT_TRUE(menu) << "no File menu";
+  EXPECT_EQ(shot.Text(12 * 16 + 1, 5, 12), "Exit Program");
+  SendKey(w, XK_x, true);
+  SendKey(w, XK_x, false);
+  int status = -1;
+  while (std::chrono::steady_clock::now() < until) {
+    if (waitpid(vlx_, &status, WNOHANG) == vlx_) {
+      vlx_ = -1;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(vlx_, -1) << "the program did not end";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "prog" / "VLX.CNF"), 3 * 5 + 64u);
 }
 
 #else
 
-TEST(VlxWindow, ShowsTheMenuBarWhileAltIsHeld) { GTEST_SKIP() << "built without X11"; }
+TEST(VlxWindow, ShowsTheMenuBarOpensFileAndExits) { GTEST_SKIP() << "built without X11"; }
 
 #endif
 
