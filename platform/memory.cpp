@@ -13,6 +13,7 @@ struct Mapping {
   uint32_t first, last;
   MemRead read;
   MemWrite write;
+  MemWriteBlock write_block;
 };
 
 std::vector<uint8_t> g_arena(kArenaSize);
@@ -79,16 +80,17 @@ void ResetMemory() {
 
 uint8_t* RawArena() { return g_arena.data(); }
 
-void MapMemory(uint32_t first, uint32_t last, MemRead read, MemWrite write) {
+void MapMemory(uint32_t first, uint32_t last, MemRead read, MemWrite write, MemWriteBlock write_block) {
   first &= kArenaSize - 1;
   last &= kArenaSize - 1;
   for (Mapping& m : g_maps)
     if (m.first == first && m.last == last) {
       m.read = read;
       m.write = write;
+      m.write_block = write_block;
       return;
     }
-  g_maps.push_back({first, last, read, write});
+  g_maps.push_back({first, last, read, write, write_block});
   Index();  // the vector may have moved
 }
 
@@ -144,30 +146,47 @@ void ReadBlock(uint16_t seg, uint16_t off, std::span<uint8_t> out) {
     off = uint16_t(off + n);
   }
 }
+namespace {
+// Writes n bytes from src at seg:off, in stretches that stay inside one piece
+// of video memory and one segment; src null means n copies of fill.
+void WriteStretches(uint16_t seg, uint16_t off, const uint8_t* src, uint32_t n, uint8_t fill) {
+  uint8_t run[1u << kPieceShift];
+  while (n > 0) {
+    uint32_t a = Linear(seg, off);
+    if (a < kRoutedFirst || a > kRoutedLast) {
+      WriteLinear(a, src ? *src++ : fill);
+      off = uint16_t(off + 1);
+      --n;
+      continue;
+    }
+    uint32_t piece_left = (1u << kPieceShift) - (a & ((1u << kPieceShift) - 1));
+    uint32_t k = std::min({n, piece_left, 0x10000u - off});
+    const uint8_t* bytes = src;
+    if (!bytes) {
+      std::fill_n(run, k, fill);
+      bytes = run;
+    }
+    const Mapping* m = Find(a);
+    if (!m) {
+      std::copy_n(bytes, k, g_arena.begin() + a);
+    } else if (m->write_block) {
+      m->write_block(a, bytes, k);
+    } else if (m->write) {
+      for (uint32_t i = 0; i < k; ++i) m->write(a + i, bytes[i]);
+    }
+    if (src) src += k;
+    n -= k;
+    off = uint16_t(off + k);
+  }
+}
+}  // namespace
+
 void WriteBlock(uint16_t seg, uint16_t off, std::span<const uint8_t> in) {
-  for (size_t i = 0; i < in.size(); ++i) Poke(seg, uint16_t(off + i), in[i]);
+  WriteStretches(seg, off, in.data(), uint32_t(in.size()), 0);
 }
 
 void FillBlock(uint16_t seg, uint16_t off, uint32_t count, uint8_t value) {
-  while (count > 0) {
-    // One mapping lookup for the stretch that stays inside a 4 KiB piece and
-    // does not wrap the segment.
-    uint32_t a = Linear(seg, off);
-    uint32_t piece_left = (1u << kPieceShift) - (a & ((1u << kPieceShift) - 1));
-    uint32_t seg_left = 0x10000u - off;
-    uint32_t n = std::min({count, piece_left, seg_left, kArenaSize - a});
-    const Mapping* m = (a >= kRoutedFirst && a <= kRoutedLast) ? Find(a) : nullptr;
-    if (m) {
-      if (m->write)
-        for (uint32_t i = 0; i < n; ++i) m->write(a + i, value);
-    } else if (a >= kRoutedFirst && a <= kRoutedLast) {
-      std::fill_n(g_arena.begin() + a, n, value);
-    } else {
-      for (uint32_t i = 0; i < n; ++i) WriteLinear(a + i, value);
-    }
-    count -= n;
-    off = uint16_t(off + n);
-  }
+  WriteStretches(seg, off, nullptr, count, value);
 }
 
 std::string ReadAsciiz(uint16_t seg, uint16_t off, size_t max) {

@@ -103,7 +103,10 @@ uint8_t* RawArena();
 // Used for the video aperture A0000h-BFFFFh.
 using MemRead = uint8_t (*)(uint32_t linear);
 using MemWrite = void (*)(uint32_t linear, uint8_t value);
-void MapMemory(uint32_t first, uint32_t last, MemRead read, MemWrite write);
+// A device may also take a stretch of bytes at once (the same effect as n
+// single writes, in order), which block copies into video memory use.
+using MemWriteBlock = void (*)(uint32_t linear, const uint8_t* bytes, uint32_t n);
+void MapMemory(uint32_t first, uint32_t last, MemRead read, MemWrite write, MemWriteBlock write_block = nullptr);
 
 // A read of the BIOS tick count (0040:006C-0070) is a point where time may pass.
 // A PeekW or PeekD is one read: time passes before its first byte only.

@@ -82,9 +82,28 @@ void ApertureWrite(uint32_t a, uint8_t value) {
   }
 }
 
+// A stretch of writes: the plain planar case with the registers looked at
+// once; every other case byte by byte.
+void ApertureWriteBlock(uint32_t a, const uint8_t* bytes, uint32_t n) {
+  const Vga& v = g_vga;
+  const GfxRegs& g = v.gfx;
+  bool plain = a + n - 1 <= v.a_last && v.a_window && !v.seq.chain4 && g.write_mode == 0 &&
+               (g.rotate | g.function) == 0 && g.enable_set_reset32 == 0 && g.bit_mask32 == ~0u;
+  if (!plain) {
+    for (uint32_t i = 0; i < n; ++i) ApertureWrite(a + i, bytes[i]);
+    return;
+  }
+  const uint32_t enable = v.seq.map_mask32, mask = v.plane_mask;
+  uint32_t off = (a - 0xA0000) & 0xFFFF;
+  for (uint32_t i = 0; i < n; ++i, off = (off + 1) & 0xFFFF) {
+    uint32_t& word = g_vmem.planes[off & mask];
+    word = (word & ~enable) | (Replicate(bytes[i]) & enable);
+  }
+}
+
 }  // namespace
 
-void SetupVgaMemory() { MapMemory(0xA0000, 0xBFFFF, ApertureRead, ApertureWrite); }
+void SetupVgaMemory() { MapMemory(0xA0000, 0xBFFFF, ApertureRead, ApertureWrite, ApertureWriteBlock); }
 
 uint8_t VgaPlaneByte(int plane, uint16_t offset) {
   return PlaneOf(g_vmem.planes[offset & g_vga.plane_mask], plane & 3);

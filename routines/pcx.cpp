@@ -445,9 +445,17 @@ void DecodePcxToPage(int16_t Page) {
     int byte = 0, plane = 0, row = 0;
     SeqReg(kSeqMapMask, 1);
     bool done = false;
+    // Single bytes of a line gather here and go to the adapter together.
+    uint8_t lit[kRowBytes];
+    int lit_n = 0, lit_at = 0;
+    auto flush = [&] {
+      if (lit_n) pc::WriteBlock(seg, uint16_t(row_off + lit_at), std::span<const uint8_t>(lit, size_t(lit_n)));
+      lit_n = 0;
+    };
     // At the end of a plane line: the next plane, or the next row.
     auto line_end = [&] {
       if (byte < bpl) return;
+      flush();
       byte = 0;
       if (++plane == planes) {
         plane = 0;
@@ -457,6 +465,7 @@ void DecodePcxToPage(int16_t Page) {
       SeqReg(kSeqMapMask, uint8_t(1 << plane));
     };
     auto store = [&](uint8_t v) {
+      flush();
       if (byte < fit && row_off + byte < limit) {
         uint16_t off = uint16_t(row_off + byte);
         if (byte < whole) {
@@ -486,7 +495,14 @@ void DecodePcxToPage(int16_t Page) {
       // The whole bytes of a line it covers go to the adapter in one stretch.
       while (count > 0 && !done) {
         int span = std::min({count, whole - byte, fit - byte, int(limit - row_off - byte)});
-        if (span > 1) {
+        if (span == 1 && count == 1) {
+          if (lit_n == 0) lit_at = byte;
+          lit[lit_n++] = value;
+          ++byte;
+          --count;
+          line_end();
+        } else if (span > 1) {
+          flush();
           pc::FillBlock(seg, uint16_t(row_off + byte), uint32_t(span), value);
           byte += span;
           count -= span;
@@ -497,6 +513,7 @@ void DecodePcxToPage(int16_t Page) {
         }
       }
     }
+    flush();
   }
   CloseOpenFile();
   SeqReg(kSeqMapMask, 0x0F);
