@@ -309,6 +309,19 @@ TEST_F(Notes, ClipLineOfCtrlYAndShiftIns) {
   EXPECT_EQ(ed.lines[1], "First");
 }
 
+// The editor's state belongs to the program (and the machine) that used it: a
+// fresh machine starts with no clip line, whatever the last run left there.
+TEST_F(Notes, AFreshMachineHasNoClipLine) {
+  Ed old = Open({"secret", "second"}, 4, Wrapped(0));
+  Press(old, "\x19");   // "secret" into the clip line; the editor is never closed
+  SetUp();
+  Ed ed = Open({"one", "two"}, 4, Wrapped(0));
+  Shift(true);
+  Press(ed, kIns);
+  Shift(false);
+  EXPECT_EQ(Text(ed, 3), (Lines{"one", "two", ""}));
+}
+
 TEST_F(Notes, AFullArrayRefusesNewLinesAndLosesNone) {
   const Lines full{"l1", "l2", "l3", "l4"};
   struct Step {
