@@ -16,6 +16,7 @@
 #include "routines/devices.h"
 #include "routines/egadraw.h"
 #include "routines/gtext.h"
+#include "routines/leword.h"
 
 namespace formrt {
 
@@ -931,15 +932,12 @@ std::array<uint8_t, kNoteEditInfoBytes> PackNoteEditInfo(const NoteEditInfo& i) 
   int16_t tail[8] = {i.Presses, i.MRow, i.MCol, i.ExitKey, i.Insert, i.Edited, i.LastLine, i.LowMem};
   for (size_t k = 0; k < 8; ++k) w[20 + k] = tail[k];
   std::array<uint8_t, kNoteEditInfoBytes> out{};
-  for (size_t k = 0; k < 28; ++k) {
-    out[2 * k] = uint8_t(uint16_t(w[k]) & 0xFF);
-    out[2 * k + 1] = uint8_t(uint16_t(w[k]) >> 8);
-  }
+  for (size_t k = 0; k < 28; ++k) routines::PutWord(&out[2 * k], w[k]);
   return out;
 }
 
 NoteEditInfo UnpackNoteEditInfo(const std::array<uint8_t, kNoteEditInfoBytes>& b) {
-  auto w = [&](size_t k) { return int16_t(uint16_t(b[2 * k] | (b[2 * k + 1] << 8))); };
+  auto w = [&](size_t k) { return routines::GetWord(&b[2 * k]); };
   NoteEditInfo i;
   int16_t* head[12] = {&i.Rows,   &i.Cols,     &i.WrapCol, &i.TabSize, &i.Colors,    &i.Reserved1,
                        &i.LeftCol, &i.FirstCol, &i.CurCol,  &i.TopRow,  &i.FirstLine, &i.CurLine};
