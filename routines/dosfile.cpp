@@ -81,6 +81,21 @@ DosResult Transfer(uint8_t ah, int16_t handle, uint8_t* p, size_t n, size_t* mov
   return DosResult::Ok;
 }
 
+// Reads n bytes into p inside a trapped routine; false when the routine is
+// over, the latch saying why (nothing to read into counts as a buffer too
+// small). *got counts the bytes that came.
+bool ReadInto(int16_t handle, uint8_t* p, size_t n, size_t* got) {
+  *got = 0;
+  if (n == 0) {
+    DosErrToCode(kCondBufferSmall);
+    return false;
+  }
+  pc::Regs r;
+  DosResult res = Transfer(0x3F, handle, p, n, got, &r);
+  if (res == DosResult::Failed) DosErrToCode(r.ax);
+  return res == DosResult::Ok;
+}
+
 // Points DOS at the shared find area; false (latched) without memory.
 bool UseSharedDta() {
   pc::FarPtr dta = SharedDta();
@@ -175,16 +190,8 @@ void FileClose(const int16_t& handle) {
 
 void FileReadStr(const int16_t& handle, std::string& buffer) {
   Trapped trap;
-  if (buffer.empty()) {
-    DosErrToCode(kCondBufferSmall);
-    return;
-  }
   size_t got = 0;
-  pc::Regs r;
-  DosResult res = Transfer(0x3F, handle, reinterpret_cast<uint8_t*>(buffer.data()), buffer.size(),
-                           &got, &r);
-  if (res == DosResult::Aborted) return;
-  if (res == DosResult::Failed) return DosErrToCode(r.ax);
+  if (!ReadInto(handle, reinterpret_cast<uint8_t*>(buffer.data()), buffer.size(), &got)) return;
   if (got < buffer.size()) DosErrToCode(kCondShortRead);
 }
 
@@ -205,30 +212,16 @@ void FileReadFar(const int16_t& handle, pc::FarPtr dest, const uint16_t& num_byt
 
 void FileReadVar(const int16_t& handle, std::span<uint8_t> dest, const uint16_t& num_bytes) {
   Trapped trap;
-  if (num_bytes == 0 || num_bytes > dest.size()) return DosErrToCode(kCondBufferSmall);
+  if (num_bytes > dest.size()) return DosErrToCode(kCondBufferSmall);
   size_t got = 0;
-  pc::Regs r;
-  DosResult res = Transfer(0x3F, handle, dest.data(), num_bytes, &got, &r);
-  if (res == DosResult::Aborted) return;
-  if (res == DosResult::Failed) return DosErrToCode(r.ax);
+  if (!ReadInto(handle, dest.data(), num_bytes, &got)) return;
   if (got < num_bytes) DosErrToCode(kCondShortRead);
 }
 
 std::string FileLineInput(const int16_t& handle, std::string& buffer) {
   Trapped trap;
-  if (buffer.empty()) {
-    DosErrToCode(kCondBufferSmall);
-    return "";
-  }
   size_t got = 0;
-  pc::Regs r;
-  DosResult res = Transfer(0x3F, handle, reinterpret_cast<uint8_t*>(buffer.data()), buffer.size(),
-                           &got, &r);
-  if (res == DosResult::Aborted) return "";
-  if (res == DosResult::Failed) {
-    DosErrToCode(r.ax);
-    return "";
-  }
+  if (!ReadInto(handle, reinterpret_cast<uint8_t*>(buffer.data()), buffer.size(), &got)) return "";
   if (got == 0) {
     DosErrToCode(kCondShortRead);
     return "";
