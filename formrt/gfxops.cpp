@@ -14,6 +14,7 @@
 #include "formrt/settings.h"
 #include "platform/pc.h"
 #include "routines/egadraw.h"
+#include "routines/leword.h"
 
 namespace formrt {
 
@@ -387,10 +388,8 @@ bool GetImage(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, std::span<uint8_t>
   if (x1 < 0 || y1 < 0 || x2 >= g.width || y2 >= g.height) return false;
   int w = x2 - x1 + 1, h = y2 - y1 + 1, bytes = (w + 7) / 8;
   if (Image.size() < ImageBytes(w, h)) return false;
-  Image[0] = uint8_t(w);
-  Image[1] = uint8_t(w >> 8);
-  Image[2] = uint8_t(h);
-  Image[3] = uint8_t(h >> 8);
+  routines::PutWord(&Image[0], w);
+  routines::PutWord(&Image[2], h);
 
   const int rowBytes = g.width / 8, shift = x1 & 7, first = x1 >> 3, last = x2 >> 3;
   const uint16_t seg = ActiveSeg();
@@ -413,7 +412,7 @@ bool GetImage(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, std::span<uint8_t>
 
 bool PutImage(int16_t X, int16_t Y, std::span<const uint8_t> Image, ImageAction Action) {
   if (Image.size() < 4) return false;
-  const int w = Image[0] | Image[1] << 8, h = Image[2] | Image[3] << 8;
+  const int w = uint16_t(routines::GetWord(&Image[0])), h = uint16_t(routines::GetWord(&Image[2]));
   const int bytes = (w + 7) / 8;
   if (Image.size() < ImageBytes(w, h)) return false;
   Geometry g = ScreenGeometry();
