@@ -992,6 +992,8 @@ void EditNotesG(StrArray& NoteLines, std::string& KeyStr, int16_t& Action, NoteE
   g_lines = &NoteLines;
   g_info = &NoteInfo;
   NoteEditInfo& e = NoteInfo;
+  // The caller may have shrunk its array since the last call.
+  g.upper = std::min(g.upper, NoteLines.empty() ? 0 : int(NoteLines.size()) - 1);
   if (Action == 5) {
     RemoveCursor();
     g.row_buf.clear();

@@ -322,6 +322,19 @@ TEST_F(Notes, AFreshMachineHasNoClipLine) {
   EXPECT_EQ(Text(ed, 3), (Lines{"one", "two", ""}));
 }
 
+// The caller may shrink its array between polls; the editor then works on
+// the lines that are left and never reaches past them.
+TEST_F(Notes, AnArrayShrunkBetweenPollsIsNotOverrun) {
+  Ed ed = Open({"one", "two", "three", "four", "five", "six"}, 9, Wrapped(0));
+  ed.lines.resize(3);
+  ed.lines.shrink_to_fit();
+  At(ed, 6, 1);
+  for (const std::string& key : {std::string("x"), kDown, std::string("\x19"), std::string("\r"), kUp})
+    Press(ed, key);
+  ASSERT_EQ(ed.lines.size(), 3u);
+  EXPECT_EQ(ed.lines[1], "one");
+}
+
 TEST_F(Notes, AFullArrayRefusesNewLinesAndLosesNone) {
   const Lines full{"l1", "l2", "l3", "l4"};
   struct Step {
