@@ -134,8 +134,25 @@ void FilledBox(int x1, int y1, int x2, int y2, int color) {
   x2 = std::min(x2, g.width - 1);
   y2 = std::min(y2, g.height - 1);
   if (x1 > x2 || y1 > y2) return;
+  // Rows as wide as this mode's, which the planar routines (80 bytes a row
+  // always) do not know: set/reset gives the colour, the bit mask the pixels.
+  const int rowBytes = g.width / 8;
+  const uint16_t seg = ActiveSeg();
   SeqReg(routines::kSeqMapMask, 0x0F);
-  routines::FillRectG(int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2), int16_t(color & 0x0F));
+  GfxReg(routines::kGfxMode, 0);
+  GfxReg(routines::kGfxDataRotate, 0);
+  GfxReg(routines::kGfxSetReset, uint8_t(color & 0x0F));
+  GfxReg(routines::kGfxEnableSetReset, 0x0F);
+  for (int y = y1; y <= y2; ++y)
+    for (int b = x1 >> 3; b <= x2 >> 3; ++b) {
+      int lo = std::max(b * 8, x1) - b * 8, hi = std::min(b * 8 + 7, x2) - b * 8;
+      GfxReg(routines::kGfxBitMask, uint8_t((0xFF >> lo) & (0xFF << (7 - hi))));
+      uint16_t off = uint16_t(y * rowBytes + b);
+      (void)pc::Peek(seg, off);
+      pc::Poke(seg, off, 0xFF);
+    }
+  GfxReg(routines::kGfxEnableSetReset, 0);
+  GfxReg(routines::kGfxBitMask, 0xFF);
 }
 
 // Radii of an ellipse are kept small enough for the exact integer midpoint
