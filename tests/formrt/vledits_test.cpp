@@ -14,6 +14,7 @@
 #include "platform/timer.h"
 #include "platform/video.h"
 #include "routines/devices.h"
+#include "routines/planar_fixture.h"
 
 namespace {
 
@@ -38,12 +39,6 @@ void Shift(bool down) {
 }
 void Locate(int row, int col) { Bios(0x0200, uint16_t(((row - 1) << 8) | (col - 1))); }
 
-std::vector<uint8_t> Planes() {
-  std::vector<uint8_t> v(4 * 0x10000);
-  for (int p = 0; p < 4; ++p)
-    for (uint32_t i = 0; i < 0x10000; ++i) v[size_t(p) * 0x10000 + i] = pc::VgaPlaneByte(p, uint16_t(i));
-  return v;
-}
 // Every plane byte of the 640 x 480 screen through the CPU, so each offset
 // differs from its neighbours.
 void Scribble() {
@@ -441,7 +436,7 @@ TEST_F(Notes, ClosingLeavesNoCursorAndTouchesNothingOutside) {
   // The caller shows the field as the editor would draw it.
   Locate(4, 11);
   formrt::ShowEditLines(lines, 1, 5, 1, 30, 0x0200 | 15);
-  auto before = Planes();
+  auto before = planartest::Snapshot();
   Ed ed = Open({"alpha beta", "gamma"}, 8, NoteEditInfo{5, 30, 0, 8, 0x020F}, 4, 11);
   bool cursor_seen = false;
   for (int i = 0; i < 7; ++i) {
@@ -449,19 +444,19 @@ TEST_F(Notes, ClosingLeavesNoCursorAndTouchesNothingOutside) {
     Press(ed, i % 2 ? kRight : kDown);
     pc::AdvanceTicks(2);
     Press(ed, "");
-    cursor_seen = cursor_seen || Planes() != before;
+    cursor_seen = cursor_seen || planartest::Snapshot() != before;
   }
   EXPECT_TRUE(cursor_seen);
   pc::AdvanceTicks(3);
   Press(ed, "");
   Close(ed);
   EXPECT_EQ(ed.action, 1);
-  EXPECT_TRUE(Planes() == before);
+  EXPECT_TRUE(planartest::Snapshot() == before);
   // After edits only the window differs.
   Ed ed2 = Open({"alpha beta", "gamma"}, 8, NoteEditInfo{5, 30, 0, 8, 0x020F}, 4, 11);
   Type(ed2, "xyz\r\x19");
   Close(ed2);
-  auto after = Planes();
+  auto after = planartest::Snapshot();
   size_t outside_diff = 0;
   for (size_t i = 0; i < after.size(); ++i)
     if (after[i] != before[i] && !InWindow(i, ed2.info)) ++outside_diff;
@@ -473,7 +468,7 @@ TEST_F(Notes, ScrollingEqualsAFullRedraw) {
   Lines text;
   for (int n = 1; n <= 30; ++n) text.push_back("line " + std::to_string(n) + " " + std::string(size_t(n), char('a' + n % 26)) + " end");
   Ed ed = Open(text, 40, NoteEditInfo{5, 12, 0, 8, 0x0309}, 6, 21);
-  auto before = Planes();
+  auto before = planartest::Snapshot();
   std::vector<std::string> keys;
   for (int i = 0; i < 9; ++i) keys.push_back(kDown);
   for (int i = 0; i < 16; ++i) keys.push_back(kRight);
@@ -494,12 +489,12 @@ TEST_F(Notes, ScrollingEqualsAFullRedraw) {
   EXPECT_GT(ed.info.FirstLine, 1);
   EXPECT_GT(ed.info.FirstCol, 1);
   Close(ed);
-  auto scrolled = Planes();
+  auto scrolled = planartest::Snapshot();
   // The same state drawn from scratch.
   ed.action = 2;
   formrt::EditNotesG(ed.lines, ed.key, ed.action, ed.info);
   Close(ed);
-  EXPECT_TRUE(Planes() == scrolled);
+  EXPECT_TRUE(planartest::Snapshot() == scrolled);
   size_t outside_diff = 0;
   for (size_t i = 0; i < scrolled.size(); ++i)
     if (scrolled[i] != before[i] && !InWindow(i, ed.info)) ++outside_diff;
