@@ -1005,6 +1005,10 @@ void EditNotesG(StrArray& NoteLines, std::string& KeyStr, int16_t& Action, NoteE
   if (Action <= 1) Open();
   if (g.cursor_shown && (Action == 2 || Action == 4)) RemoveCursor();
   if (Action != 3) SetUp(Action);
+  // The record is the caller's between polls: the cursor comes back to where
+  // lines and columns exist before a key works at it.
+  e.CurLine = int16_t(std::clamp<int>(e.CurLine, 1, std::max(g.upper, 1)));
+  e.CurCol = int16_t(std::clamp<int>(e.CurCol, 1, kMaxLine));
   const bool modal = Action == 0;
   for (;;) {
     if (Action != 2) BlinkStep();

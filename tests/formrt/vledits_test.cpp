@@ -330,6 +330,23 @@ TEST_F(Notes, AnArrayShrunkBetweenPollsIsNotOverrun) {
   EXPECT_EQ(ed.lines[1], "one");
 }
 
+// The record is the caller's between polls; a cursor it put before the first
+// line or column types there instead of outside the text.
+TEST_F(Notes, ACursorPutOutsideTheTextComesBackToIt) {
+  for (int16_t insert : {int16_t(0), int16_t(1)}) {
+    NoteEditInfo info = Wrapped(0);
+    info.Insert = insert;
+    Ed ed = Open({"one", "two"}, 4, info);
+    At(ed, 1, -5);
+    EXPECT_NO_THROW(Press(ed, "x")) << insert;
+    At(ed, 0, 2);
+    Press(ed, "y");
+    EXPECT_EQ(Text(ed, 2), (Lines{insert ? "xye" : "xyone", "two"})) << insert;
+    EXPECT_EQ(ed.info.CurLine, 1);
+    Close(ed);
+  }
+}
+
 TEST_F(Notes, AFullArrayRefusesNewLinesAndLosesNone) {
   const Lines full{"l1", "l2", "l3", "l4"};
   struct Step {
