@@ -1006,9 +1006,10 @@ void EditNotesG(StrArray& NoteLines, std::string& KeyStr, int16_t& Action, NoteE
   if (g.cursor_shown && (Action == 2 || Action == 4)) RemoveCursor();
   if (Action != 3) SetUp(Action);
   // The record is the caller's between polls: the cursor comes back to where
-  // lines and columns exist before a key works at it.
+  // lines and columns exist, and the tab size to a step, before a key works.
   e.CurLine = int16_t(std::clamp<int>(e.CurLine, 1, std::max(g.upper, 1)));
   e.CurCol = int16_t(std::clamp<int>(e.CurCol, 1, kMaxLine));
+  e.TabSize = std::max<int16_t>(e.TabSize, 1);
   const bool modal = Action == 0;
   for (;;) {
     if (Action != 2) BlinkStep();

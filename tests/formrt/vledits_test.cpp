@@ -347,6 +347,20 @@ TEST_F(Notes, ACursorPutOutsideTheTextComesBackToIt) {
   }
 }
 
+// A tab size of 0 in the record (set up again without an opening) steps one
+// column, as at an opening.
+TEST_F(Notes, ATabSizeOfZeroStepsOneColumn) {
+  Ed ed = Open({"abcdef"}, 3, Wrapped(0, 4));
+  ed.info.TabSize = 0;
+  ed.action = 2;
+  formrt::EditNotesG(ed.lines, ed.key, ed.action, ed.info);
+  At(ed, 1, 3);
+  Press(ed, "\t");
+  EXPECT_EQ(ed.info.CurCol, 4);
+  Press(ed, kShiftTab);
+  EXPECT_EQ(ed.info.CurCol, 3);
+}
+
 TEST_F(Notes, AFullArrayRefusesNewLinesAndLosesNone) {
   const Lines full{"l1", "l2", "l3", "l4"};
   struct Step {
