@@ -10,7 +10,7 @@
 #if __has_include("formrt/scrollb.h")
 #include "formrt/scrollb.h"
 #endif
-#include "formrt/textcursor.h"
+#include "formrt/scrollin_textcursor.h"
 #include "routines/devices.h"
 #include "routines/egadraw.h"
 #include "routines/gtext.h"

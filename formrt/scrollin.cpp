@@ -9,7 +9,7 @@
 #if __has_include("formrt/editform_blink.h")
 #include "formrt/editform_blink.h"
 #endif
-#include "formrt/textcursor.h"
+#include "formrt/scrollin_textcursor.h"
 #include "routines/devices.h"
 #include "routines/egadraw.h"
 #include "routines/gtext.h"

@@ -2,7 +2,7 @@
 // setting when it is a real character height, the BIOS's otherwise.
 #include <gtest/gtest.h>
 
-#include "formrt/textcursor.h"
+#include "formrt/scrollin_textcursor.h"
 #include "formrt/settings.h"
 #include "platform/pc.h"
 
