@@ -29,7 +29,12 @@ constexpr uint8_t kStandard[16][3] = {
 
 uint8_t BdaMode() { return pc::Peek(pc::kBdaSeg, 0x49); }
 int Columns() { return pc::PeekW(pc::kBdaSeg, 0x4A); }
-int Rows() { return pc::Peek(pc::kBdaSeg, 0x84) + 1; }
+// Only the EGA and later BIOSes keep the row count at 0040:0084; on a CGA,
+// MDA or Hercules card the byte stays 0 and the screen has 25 rows.
+int Rows() {
+  uint8_t last = pc::Peek(pc::kBdaSeg, 0x84);
+  return last ? last + 1 : 25;
+}
 bool TextMode() {
   uint8_t m = BdaMode();
   return m <= 3 || m == 7;

@@ -7,9 +7,7 @@
 #include <cmath>
 
 #include "basic/machine.h"
-#if __has_include("formrt/scrollb.h")
 #include "formrt/scrollb.h"
-#endif
 #include "formrt/scrollin_textcursor.h"
 #include "routines/devices.h"
 #include "routines/egadraw.h"
@@ -37,7 +35,6 @@ struct BarColours {
   int16_t light = 15, face = 7, dark = 8, trough = 7;
 };
 
-#if __has_include("formrt/scrollb.h")
 
 using BarInfo = ScrollBarInfo;
 
@@ -58,76 +55,6 @@ void BarDraw(BarInfo& b, const BarColours& c) {
   GetScrollColors(b, 1);
 }
 
-#else
-
-// A plain vertical bar until the form runtime's 3D scroll bars are linked in:
-// trough, two arrow boxes and a thumb, placed and dragged by the same
-// value/pixel relation the real bar uses.
-struct BarInfo {
-  int16_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
-  int16_t Thumb = 0;
-  int16_t LargeChange = 1, SmallChange = 1;
-  int32_t Value = 0;
-  float Ratio = 1;
-  double Min = 0, Max = 0;
-  int16_t State = 1, Focus = 0;
-};
-pc::ProgramLocal<BarColours> g_barColours;
-
-int32_t Round(double v) { return int32_t(std::nearbyint(v)); }
-
-double BarRatio(int16_t low, int16_t high, double mn, double mx) {
-  int travel = high - low - 49;
-  return travel > 0 ? (mx - mn) / travel : 0;
-}
-
-void BarThumb(BarInfo& b, int16_t newThumb) {
-  const BarColours& c = *g_barColours;
-  routines::FillRectG(int16_t(b.X1 + 1), b.Thumb, int16_t(b.X2 - 1), int16_t(b.Thumb + 16), c.trough);
-  b.Thumb = newThumb;
-  routines::FillRectG(b.X1, b.Thumb, b.X2, int16_t(b.Thumb + 16), c.face);
-  routines::DrawBox(b.X1, b.Thumb, b.X2, int16_t(b.Thumb + 16), 0);
-}
-
-int16_t ThumbFor(const BarInfo& b) {
-  double t = b.Ratio != 0 ? (b.Value - b.Min) / b.Ratio : 0;
-  return int16_t(std::clamp<int32_t>(Round(t + b.Y1 + 16), b.Y1 + 16, std::max(b.Y1 + 16, b.Y2 - 33)));
-}
-
-void BarPoll(int16_t& button, int16_t x, int16_t y, BarInfo& b, bool init) {
-  if (!init && button == 1) {
-    if (x < b.X1 || x > b.X2 || y < b.Y1 || y > b.Y2) {
-      button = 1000;
-      return;
-    }
-    if (y < b.Y1 + 16) b.Value -= b.SmallChange;
-    else if (y > b.Y2 - 15) b.Value += b.SmallChange;
-    else b.Value = Round((y - b.Y1 - 24) * double(b.Ratio) + b.Min);
-    b.Value = std::clamp<int32_t>(b.Value, Round(b.Min), std::max(Round(b.Min), Round(b.Max)));
-  } else if (!init) {
-    return;
-  }
-  routines::HideCursor();
-  BarThumb(b, ThumbFor(b));
-  routines::ShowCursor();
-}
-
-void BarDraw(BarInfo& b, const BarColours& c) {
-  *g_barColours = c;
-  routines::FillRectG(b.X1, b.Y1, b.X2, b.Y2, c.trough);
-  routines::DrawBox(b.X1, b.Y1, b.X2, b.Y2, 0);
-  routines::FillRectG(b.X1, b.Y1, b.X2, int16_t(b.Y1 + 15), c.face);
-  routines::DrawBox(b.X1, b.Y1, b.X2, int16_t(b.Y1 + 15), 0);
-  routines::FillRectG(b.X1, int16_t(b.Y2 - 16), b.X2, b.Y2, c.face);
-  routines::DrawBox(b.X1, int16_t(b.Y2 - 16), b.X2, b.Y2, 0);
-  b.Thumb = int16_t(b.Y1 + 16);
-  routines::FillRectG(b.X1, b.Thumb, b.X2, int16_t(b.Thumb + 16), c.face);
-  routines::DrawBox(b.X1, b.Thumb, b.X2, int16_t(b.Thumb + 16), 0);
-  int16_t none = 0;
-  BarPoll(none, 0, 0, b, true);
-}
-
-#endif
 
 // ---- The list ---------------------------------------------------------------
 

@@ -6,9 +6,7 @@
 #include <algorithm>
 
 #include "basic/machine.h"
-#if __has_include("formrt/editform_blink.h")
 #include "formrt/editform_blink.h"
-#endif
 #include "formrt/scrollin_textcursor.h"
 #include "routines/devices.h"
 #include "routines/egadraw.h"
@@ -29,36 +27,6 @@ constexpr int16_t kKeyPgUp = -73, kKeyPgDn = -81;
 constexpr int16_t kKeyCtrlLeft = -115, kKeyCtrlRight = -116;
 constexpr int16_t kKeyAltR = -19, kKeyAltC = -46;
 
-#if !__has_include("formrt/editform_blink.h")
-// Until EDITFORM's shared blink routine is linked in, the input blinks its own
-// cursor the same way: an XOR block toggled each time the tick count modulo
-// the rate wraps.
-constexpr int16_t kCursorColorOp = 0x180F;
-
-struct BlinkPhase {
-  int16_t last = 32000;
-};
-pc::ProgramLocal<BlinkPhase> g_blink;
-
-void BlinkCursor(int16_t X, int16_t Y, int16_t Height, int16_t& State, int16_t Rate) {
-  BlinkPhase& b = *g_blink;
-  bool toggle;
-  if (Rate == -1) {
-    toggle = true;
-    b.last = 32000;
-  } else {
-    if (Rate < 1) Rate = 1;
-    int16_t t = int16_t(routines::BiosTicks() % Rate);
-    toggle = t < b.last;
-    b.last = t;
-  }
-  if (!toggle) return;
-  routines::HideCursor();
-  routines::FillRectG(X, int16_t(Y - 1), int16_t(X + 7), int16_t(Y - Height), kCursorColorOp);
-  routines::ShowCursor();
-  State = State ? 0 : -1;
-}
-#endif
 
 struct InputState {
   int16_t row = 1, left = 1, right = 1;

@@ -199,6 +199,10 @@ bool SetMode(uint8_t al) {
     bool load = !(p.family == VideoFamily::Vga && (Peek(kBdaSeg, kBdaVgaFlags) & 0x08));
     if (load) LoadModePalette(*spec);
     g_state.attr_mode = spec->attr_mode;
+    // The VGA's 400-line text has 9-dot cells: the line-drawing characters
+    // (C0h-DFh) carry their eighth dot into the ninth so that lines join.
+    if (p.family == VideoFamily::Vga && IsText(*spec) && !spec->mono && g_state.scanlines == 400)
+      g_state.attr_mode |= 0x04;
     g_state.colour_select = 0;
     AttrWrite(kAttrModeControl, g_state.attr_mode);
     AttrWrite(kAttrColourSelect, 0);

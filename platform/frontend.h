@@ -131,6 +131,7 @@ struct ScriptDevices {
   uint64_t (*machine_micros)();
   bool (*write_shot)(const std::string& folder, const std::string& name);
   int (*keys_waiting)();   // keys in the BIOS ring
+  uint32_t (*mouse_reads)();  // readings of the mouse state so far
 };
 ScriptDevices& CurrentScriptDevices();
 void ResetScriptDevices();

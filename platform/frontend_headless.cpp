@@ -29,7 +29,7 @@ constexpr int kMaxCoordinate = 32767;
 
 ScriptDevices MachineDevices() {
   return ScriptDevices{KeyFromName, KeysForChar, KeyEvent,       KeyboardBusy, MouseHostMove,
-                       MouseHostButton, AdvanceTicks, MachineMicros, WriteShot, KeyBufferCount};
+                       MouseHostButton, AdvanceTicks, MachineMicros, WriteShot, KeyBufferCount, MouseReads};
 }
 
 ScriptDevices g_devices = MachineDevices();
@@ -296,6 +296,8 @@ struct Engine {
   bool running = false;
   bool busy = false;              // a step is being carried out
   bool told_empty = true;         // a poll found no key waiting since the last key went in
+  bool button_held = false;       // a scripted button went down ...
+  uint32_t reads_at_press = 0;    // ... when the program had read the mouse this often
   std::string load_error;
   IdleHookFn chained_idle = nullptr;
 };
@@ -429,6 +431,11 @@ void ScriptPoll() {
       return;
     }
   }
+  // A button goes up only once the program has read the mouse since it went
+  // down: a click between a keyboard poll and a mouse poll is never lost.
+  if (g_engine.next < actions.size() && actions[g_engine.next].op == ScriptOp::ButtonUp && g_engine.button_held &&
+      g_devices.mouse_reads && g_devices.mouse_reads() == g_engine.reads_at_press)
+    return;
   // A step can unwind (a program's timer hook ends the program during a
   // wait); the engine must not stay busy, or no poll would get input again
   // and the watchdog, which keeps away from busy steps, would never fire.
@@ -440,6 +447,12 @@ void ScriptPoll() {
     const ScriptAction& a = actions[g_engine.next++];
     if (a.op == ScriptOp::Yield) break;
     Execute(a);
+    if (a.op == ScriptOp::ButtonDown) {
+      g_engine.button_held = true;
+      g_engine.reads_at_press = g_devices.mouse_reads ? g_devices.mouse_reads() : 0;
+    } else if (a.op == ScriptOp::ButtonUp) {
+      g_engine.button_held = false;
+    }
   }
   if (keys) g_engine.told_empty = false;
   Progress();

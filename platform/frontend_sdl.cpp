@@ -253,7 +253,10 @@ void HandleEvent(const SDL_Event& e) {
     }
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseHeldKeys();
-      if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Present(true);
+      // A new size gives the renderer a new surface: what was presented into
+      // the old one is gone, so the picture goes up again even if unchanged.
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        Present(true);
       break;
     default: break;
   }
@@ -279,6 +282,9 @@ void SdlIdle(IdleKind kind) {
 
 bool SdlAvailable(std::string& why) {
   if (g_win.video) return true;
+  // Leave SIGINT and SIGTERM to the host: they end the run at once, as for any
+  // terminal program; only the window's own close button takes two steps.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why = SDL_GetError();
     return false;

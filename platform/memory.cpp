@@ -1,6 +1,7 @@
 // The 1 MiB real-mode address space. Ordinary bytes live in one host array;
 // the video aperture is routed to the adapter. Every address is computed from
 // a segment and a 16-bit offset, so no access can leave the arena.
+#include <algorithm>
 #include <cstring>
 
 #include "pc.h"
@@ -126,10 +127,47 @@ void PokeFar(uint16_t seg, uint16_t off, FarPtr v) {
 }
 
 void ReadBlock(uint16_t seg, uint16_t off, std::span<uint8_t> out) {
-  for (size_t i = 0; i < out.size(); ++i) out[i] = Peek(seg, uint16_t(off + i));
+  size_t done = 0;
+  while (done < out.size()) {
+    // One mapping lookup for the stretch inside a 4 KiB piece of video
+    // memory; everything else byte by byte, as Peek reads it.
+    uint32_t a = Linear(seg, off);
+    if (a < kRoutedFirst || a > kRoutedLast) {
+      out[done++] = Peek(seg, off++);
+      continue;
+    }
+    uint32_t piece_left = (1u << kPieceShift) - (a & ((1u << kPieceShift) - 1));
+    size_t n = std::min({out.size() - done, size_t(piece_left), size_t(0x10000u - off)});
+    const Mapping* m = Find(a);
+    for (size_t i = 0; i < n; ++i) out[done + i] = m ? (m->read ? m->read(a + uint32_t(i)) : 0xFF) : g_arena[a + i];
+    done += n;
+    off = uint16_t(off + n);
+  }
 }
 void WriteBlock(uint16_t seg, uint16_t off, std::span<const uint8_t> in) {
   for (size_t i = 0; i < in.size(); ++i) Poke(seg, uint16_t(off + i), in[i]);
+}
+
+void FillBlock(uint16_t seg, uint16_t off, uint32_t count, uint8_t value) {
+  while (count > 0) {
+    // One mapping lookup for the stretch that stays inside a 4 KiB piece and
+    // does not wrap the segment.
+    uint32_t a = Linear(seg, off);
+    uint32_t piece_left = (1u << kPieceShift) - (a & ((1u << kPieceShift) - 1));
+    uint32_t seg_left = 0x10000u - off;
+    uint32_t n = std::min({count, piece_left, seg_left, kArenaSize - a});
+    const Mapping* m = (a >= kRoutedFirst && a <= kRoutedLast) ? Find(a) : nullptr;
+    if (m) {
+      if (m->write)
+        for (uint32_t i = 0; i < n; ++i) m->write(a + i, value);
+    } else if (a >= kRoutedFirst && a <= kRoutedLast) {
+      std::fill_n(g_arena.begin() + a, n, value);
+    } else {
+      for (uint32_t i = 0; i < n; ++i) WriteLinear(a + i, value);
+    }
+    count -= n;
+    off = uint16_t(off + n);
+  }
 }
 
 std::string ReadAsciiz(uint16_t seg, uint16_t off, size_t max) {

@@ -99,6 +99,7 @@ struct Mouse {
   int host_x = 0, host_y = 0;   // last host position in driver units, unclipped
   uint32_t changes = 0;         // host input that changed something
   uint32_t changes_polled = 0;  // changes seen by the last poll
+  uint32_t reads = 0;          // readings of the mouse state by the program
 };
 
 Mouse g;
@@ -211,6 +212,7 @@ void SetLimits(int& lo_out, int& hi_out, uint16_t a, uint16_t b) {
 // end gets its chance to deliver host input, and when none came, time passes.
 void Poll() {
   InputPoll();
+  ++g.reads;
   if (g.changes == g.changes_polled) Idle(IdleKind::InputPoll);
   g.changes_polled = g.changes;
 }
@@ -399,6 +401,8 @@ void MouseHostButton(int button, bool down) {
   }
   ++g.changes;
 }
+
+uint32_t MouseReads() { return g.reads; }
 
 PointerView MousePointer() {
   PointerView v;

@@ -22,4 +22,8 @@ struct PointerView {
 };
 PointerView MousePointer();
 
+// How often the program has read the mouse state (functions 03h, 05h, 06h,
+// 0Bh), so that a scripted click is not let go before the program saw it.
+uint32_t MouseReads();
+
 }  // namespace pc

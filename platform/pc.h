@@ -88,6 +88,9 @@ void PokeFar(uint16_t seg, uint16_t off, FarPtr value);
 // Block copies between host buffers and the arena; each byte's offset wraps inside seg.
 void ReadBlock(uint16_t seg, uint16_t off, std::span<uint8_t> out);
 void WriteBlock(uint16_t seg, uint16_t off, std::span<const uint8_t> in);
+// count bytes of value from seg:off on, each written as a Poke would (video
+// memory through the adapter), the offset wrapping inside seg.
+void FillBlock(uint16_t seg, uint16_t off, uint32_t count, uint8_t value);
 // NUL-terminated text at seg:off, at most max bytes.
 std::string ReadAsciiz(uint16_t seg, uint16_t off, size_t max = 256);
 void WriteAsciiz(uint16_t seg, uint16_t off, const std::string& s);

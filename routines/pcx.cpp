@@ -440,6 +440,17 @@ void DecodePcxToPage(int16_t Page) {
     int byte = 0, plane = 0, row = 0;
     SeqReg(kSeqMapMask, 1);
     bool done = false;
+    // At the end of a plane line: the next plane, or the next row.
+    auto line_end = [&] {
+      if (byte < bpl) return;
+      byte = 0;
+      if (++plane == planes) {
+        plane = 0;
+        row_off += kRowBytes;
+        if (++row == rows || row_off >= limit) done = true;
+      }
+      SeqReg(kSeqMapMask, uint8_t(1 << plane));
+    };
     auto store = [&](uint8_t v) {
       if (byte < fit && row_off + byte < limit) {
         uint16_t off = uint16_t(row_off + byte);
@@ -453,14 +464,8 @@ void DecodePcxToPage(int16_t Page) {
           GfxReg(kGfxBitMask, 0xFF);
         }
       }
-      if (++byte < bpl) return;
-      byte = 0;
-      if (++plane == planes) {
-        plane = 0;
-        row_off += kRowBytes;
-        if (++row == rows || row_off >= limit) done = true;
-      }
-      SeqReg(kSeqMapMask, uint8_t(1 << plane));
+      ++byte;
+      line_end();
     };
     while (!done) {
       uint8_t code, value;
@@ -473,7 +478,19 @@ void DecodePcxToPage(int16_t Page) {
         value = code;
       }
       // A run may go on into the next plane line; it ends with the picture.
-      while (count-- > 0 && !done) store(value);
+      // The whole bytes of a line it covers go to the adapter in one stretch.
+      while (count > 0 && !done) {
+        int span = std::min({count, whole - byte, fit - byte, int(limit - row_off - byte)});
+        if (span > 1) {
+          pc::FillBlock(seg, uint16_t(row_off + byte), uint32_t(span), value);
+          byte += span;
+          count -= span;
+          line_end();
+        } else {
+          store(value);
+          --count;
+        }
+      }
     }
   }
   CloseOpenFile();

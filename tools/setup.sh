@@ -2,10 +2,10 @@
 # Installs the Debian packages the build and the tests need, when missing.
 # As root it runs apt-get; otherwise it prints the line to run.
 set -eu
-need=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libsdl2-dev libpng-dev
+need=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev
       googletest libgtest-dev libgmock-dev libbenchmark-dev)
 if [ "${1:-}" = "--test" ]; then
-  need+=(xvfb x11-apps imagemagick python3-pil netpbm)
+  need+=(clang libclang-rt-14-dev xvfb x11-apps imagemagick python3-pil netpbm)
 fi
 missing=()
 for p in "${need[@]}"; do

@@ -29,6 +29,8 @@ std::string Hex(pc::Key k) {
 }
 
 // The keyboard's own key names are used; the rest of the machine is watched.
+uint32_t g_mouse_reads = 0;  // how often the "program" read the mouse
+
 void InstallFakes() {
   pc::ScriptDevices& d = pc::CurrentScriptDevices();
   d.key_event = [](pc::Key k, bool down) { Record((down ? "D" : "U") + Hex(k)); };
@@ -40,6 +42,7 @@ void InstallFakes() {
     Record("T" + std::to_string(n));
   };
   d.machine_micros = [] { return g_micros; };
+  d.mouse_reads = [] { return g_mouse_reads; };
   d.write_shot = [](const std::string&, const std::string& name) {
     Record("S:" + name);
     return true;
@@ -181,6 +184,7 @@ TEST_F(ScriptTest, EachPollDeliversOneInputAfterTheWaitsAndShotsBeforeIt) {
   EXPECT_EQ(Poll(), "");
   EXPECT_EQ(Poll(), "D30 U30");
   EXPECT_EQ(Poll(), "M5,6 B0");
+  ++g_mouse_reads;  // the program reads the mouse and sees the button down
   EXPECT_EQ(Poll(), "R0");
   EXPECT_EQ(Poll(), "S:s2");
   EXPECT_EQ(Poll(), "");
@@ -198,6 +202,17 @@ TEST_F(ScriptTest, AKeyWaitsWhileKeysAreInTheBufferAndUntilAPollFindsNone) {
   waiting = 0;
   EXPECT_EQ(Poll(), "");  // the flush loop is told "no key" and ends
   EXPECT_EQ(Poll(), "D30 U30");
+}
+
+TEST_F(ScriptTest, AButtonGoesUpOnlyAfterTheProgramHasReadTheMouse) {
+  // A click delivered at a keyboard poll must not be let go before the
+  // program's next mouse reading sees it down.
+  pc::StartScript(Parse("click left\npress A\n"));
+  EXPECT_EQ(Poll(), "B0");
+  EXPECT_EQ(Poll(), "");
+  EXPECT_EQ(Poll(), "");
+  ++g_mouse_reads;
+  EXPECT_EQ(Poll(), "R0");
 }
 
 TEST_F(ScriptTest, KeysWaitWhileTheControllerIsBusyButMouseInputDoesNot) {

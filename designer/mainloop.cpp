@@ -1,0 +1,294 @@
+// VLX's main loop and command dispatch. Each turn reads one canvas event;
+// the status box can be dragged, the right button opens the drawing palette,
+// F1-F9 act at once, and the left button or a held Alt key opens the menus,
+// whose choice runs through the dispatch table below.
+#include "designer/mainloop.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "designer/canvas.h"
+#include "designer/vlx.h"
+#include "formrt/settings.h"
+#include "formrt/shapes.h"
+#include "routines/devices.h"
+#include "routines/egadraw.h"
+
+namespace designer {
+
+using formrt::Settings;
+namespace slot = formrt::slot;
+
+namespace {
+
+MenuText g_menu;
+MenuStatus g_stat;
+
+struct Loop {
+  int16_t X = 0, Y = 0, Button = 0, KeyCode = 0;
+  int16_t Column = 0, Row = 1;
+  std::string KeyStr;
+  int16_t MenuAction = 0, Preset = 0;
+};
+Loop L;
+
+constexpr int16_t kKeyF1 = -59, kKeyF2 = -60, kKeyF3 = -61, kKeyF4 = -62, kKeyF5 = -63,
+                  kKeyF6 = -64, kKeyF7 = -65, kKeyF9 = -67;
+
+enum Col { kFileCol = 0, kEditCol = 1, kDrawCol = 2, kSettingsCol = 3, kComposeCol = 4 };
+
+int16_t Cell() { return std::max<int16_t>(1, Settings()[slot::kCellHeight]); }
+
+// ---- Commands this module carries out ------------------------------------------
+
+bool g_leave = false;
+
+void ExitProgram() {
+  // The question about unsaved work comes with the screen files; until then
+  // every answer lets the program end.
+  if (SaveAnswer < 2)
+    g_leave = true;
+  else
+    SaveAnswer = 0;
+}
+
+void StatusBoxCommand() {
+  auto& s = Settings();
+  s[slot::kStatusBox] = int16_t(~s[slot::kStatusBox]);
+  if (s[slot::kStatusBox]) {
+    StatusBox(1);
+  } else {
+    MeasureToggle = -1;
+    StatusBox(2);
+  }
+}
+
+void Measure() {
+  auto& s = Settings();
+  MeasureToggle = int16_t(~MeasureToggle);
+  if (!s[slot::kStatusBox]) {
+    s[slot::kStatusBox] = -1;
+    StatusBox(1);
+  }
+  if (MeasureToggle == -1) {
+    s[slot::kStatusBox] = 0;
+    StatusBox(2);
+    return;
+  }
+  int16_t keep = s[slot::kCoordsRelative];
+  s[slot::kCoordsRelative] = -1;
+  routines::HideCursor();
+  int16_t x = 0, y = 0, b = 0, k = 0;
+  GetCanvasInput(x, y, b, k);
+  DrawToolCursor(x, y);
+  while (b != 2) {
+    int16_t nx, ny;
+    GetCanvasInput(nx, ny, b, k);
+    if (nx != x || ny != y) {
+      DrawToolCursor(x, y);
+      x = nx;
+      y = ny;
+      DrawToolCursor(x, y);
+    }
+  }
+  DrawToolCursor(x, y);
+  routines::ShowCursor();
+  s[slot::kCoordsRelative] = keep;
+}
+
+// ---- The dispatch table -----------------------------------------------------------
+// Every item of the menus has its entry; the commands built in later parts
+// of the program have none yet and return to the loop at once.
+using CommandFn = void (*)();
+struct Command {
+  int16_t column, row;
+  CommandFn run;
+};
+const Command kCommands[] = {
+    {kFileCol, 12, ExitProgram},
+    {kEditCol, 7, Measure},
+    {kSettingsCol, 4, StatusBoxCommand},
+};
+
+// The drawing-tool palette's place for a right click at (x, y).
+void PalettePlaceFor(int16_t x, int16_t y, int16_t& left, int16_t& top) {
+  left = x < 223 ? 15 : x > 440 ? 334 : 180;
+  top = std::clamp<int16_t>(y, 8, int16_t(Settings()[slot::kScreenHeight] - 105));
+}
+
+void XorOutline(int16_t x, int16_t y) {
+  routines::DrawBox(x, y, int16_t(x + 158), int16_t(y + Cell() + 9), 0x1808);
+}
+
+void DragStatusBox() {
+  auto& s = Settings();
+  int16_t c = Cell();
+  int16_t left = s[slot::kStatusX], top = s[slot::kStatusY];
+  routines::HideCursor();
+  StatusBox(2);
+  XorOutline(left, top);
+  routines::ShowCursor();
+  int16_t dx = int16_t(((L.X - left) / 8) * 8), dy = int16_t(L.Y - top);
+  int16_t m1 = 7, m2 = 0, m3 = dx, m4 = int16_t(s[slot::kScreenWidth] + dx - 170);
+  routines::MouseCall(m1, m2, m3, m4);
+  m1 = 8, m2 = 0, m3 = dy, m4 = int16_t(s[slot::kScreenHeight] + dy - c - 12);
+  routines::MouseCall(m1, m2, m3, m4);
+  for (;;) {
+    int16_t mx, my, b;
+    routines::MouseState(mx, my, b);
+    if (!b) break;
+    int16_t nl = int16_t(((mx + 4) / 8) * 8 - dx), nt = int16_t(my - dy);
+    if (nl != left || nt != top) {
+      routines::HideCursor();
+      XorOutline(left, top);
+      left = nl;
+      top = nt;
+      XorOutline(left, top);
+      routines::ShowCursor();
+    }
+  }
+  ResetMouseRange();
+  s[slot::kStatusX] = left;
+  s[slot::kStatusY] = top;
+  routines::HideCursor();
+  XorOutline(left, top);
+  routines::ShowCursor();
+  StatusBox(1);
+  L.Button = 0;
+}
+
+// An Alt+letter already in the keyboard buffer when the loop looks (the Alt
+// key let go before the turn came): the title it names, or -1.
+int16_t TitleOfAltKey(int16_t key) {
+  static const char kAltRows[][11] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+  static const int kAltFirst[] = {0x10, 0x1E, 0x2C};
+  if (key >= 0) return -1;
+  int scan = -key;
+  char letter = 0;
+  for (int i = 0; i < 3; ++i) {
+    int len = int(std::char_traits<char>::length(kAltRows[i]));
+    if (scan >= kAltFirst[i] && scan < kAltFirst[i] + len) letter = kAltRows[i][scan - kAltFirst[i]];
+  }
+  if (!letter) return -1;
+  for (int k = 0; k < kMenuCols; ++k) {
+    const std::string& title = g_menu[0][size_t(k)];
+    size_t i = uint16_t(g_stat[0][size_t(k)]) >> 8;
+    if (i < title.size() && std::toupper(uint8_t(title[i])) == letter) return int16_t(k);
+  }
+  return -1;
+}
+
+void SetOff(int row, int col, bool off) {
+  int16_t& st = g_stat[size_t(row)][size_t(col)];
+  st = int16_t((st & 0xFF00) | (off ? 1 : 0));
+}
+
+}  // namespace
+
+MenuText& Menu() { return g_menu; }
+MenuStatus& MenuStat() { return g_stat; }
+
+void ApplyEnableRules() {
+  auto& s = Settings();
+  bool paste_image = (s[slot::kPasteIsImage] & ~s[slot::kPasteIsTile]) != 0;
+  SetOff(3, kEditCol, !paste_image);
+  SetOff(4, kEditCol, !paste_image);
+  SetOff(6, kFileCol, !paste_image);
+  int16_t fields = Fld.empty() ? int16_t(0) : Fld[0].Fields;
+  if (s[slot::kFormChanged]) FieldsDefined = -1;
+  if (fields == 0) FieldsDefined = 0;
+  bool on = FieldsDefined == -1;
+  for (int row : {2, 3, 5, 6, 8}) SetOff(row, kComposeCol, !on);
+  SetOff(4, kComposeCol, !(on && fields >= 2));
+}
+
+bool RunCommand(int16_t column, int16_t row) {
+  for (const Command& c : kCommands)
+    if (c.column == column && c.row == row && c.run) c.run();
+  Settings()[slot::kCommand] = 0;
+  if (g_leave) {
+    g_leave = false;
+    return false;
+  }
+  return true;
+}
+
+void PrepareMainLoop() {
+  auto& s = Settings();
+  L = Loop{};
+  g_leave = false;
+  SetMousePointer(2);
+  routines::ShowCursor();
+  ResetMouseRange();
+  if (s[slot::kStatusBox]) StatusBox(1);
+  FillMenuTables(g_menu, g_stat);
+  if (ShowDotGrid) {
+    routines::HideCursor();
+    int16_t h = Cell();
+    formrt::DrawDotGrid(0, 0, s[slot::kScreenWidth], s[slot::kScreenHeight], 8, h, 32, int16_t(2 * h), 8, 7);
+    routines::ShowCursor();
+  }
+  routines::KeysToBuffer("\x1b");
+}
+
+bool MainLoopTurn() {
+  auto& s = Settings();
+  GetCanvasInput(L.X, L.Y, L.Button, L.KeyCode);
+  int16_t c = Cell();
+  if (L.Button == 1 && s[slot::kStatusBox] == -1 && s[slot::kStatusX] < L.X &&
+      L.X < s[slot::kStatusX] + 158 && s[slot::kStatusY] <= L.Y && L.Y <= s[slot::kStatusY] + c + 9)
+    DragStatusBox();
+  if (L.Button == 2) {
+    int16_t left, top;
+    PalettePlaceFor(L.X, L.Y, left, top);
+    // The drawing-tool palette opens here at (left, top) once it is built.
+    L.KeyCode = 0;
+    s[slot::kCommand] = 0;
+  }
+  int16_t by_key = -1;
+  switch (L.KeyCode) {
+    case kKeyF1: break;   // key help: a dialog still to come
+    case kKeyF2: L.Column = kDrawCol, L.Row = 3, L.Preset = -1; break;
+    case kKeyF3: L.Column = kSettingsCol, L.Row = 3, L.Preset = -1; break;
+    case kKeyF4: L.Column = kSettingsCol, L.Row = 1, L.Preset = -1; break;
+    case kKeyF5: L.Column = kSettingsCol, L.Row = 2, L.Preset = -1; break;
+    case kKeyF6: L.Column = kSettingsCol, L.Row = 5, L.Preset = -1; break;
+    case kKeyF7: L.Column = kDrawCol, L.Row = 2, L.Preset = -1; break;
+    case kKeyF9: break;   // the memory box: still to come
+    default: by_key = TitleOfAltKey(L.KeyCode); break;
+  }
+  bool alt = routines::AltIsDown() != 0;
+  if (L.Button == 1 || alt || L.Preset || by_key >= 0) {
+    routines::WaitMouseRelease();
+    L.KeyStr.clear();
+    L.MenuAction = 0;
+    if (by_key >= 0) {
+      // The canvas input has already taken the Alt+letter: its title opens
+      // without waiting for another key on the bar.
+      L.Column = by_key;
+    } else if (alt) {
+      L.MenuAction = -1;
+      int16_t col = MenuBarKeysG(g_menu, g_stat);
+      if (col == 27) {
+        L.Preset = -1;
+        L.KeyStr.assign(1, char(27));
+      } else {
+        L.Column = col;
+      }
+    }
+    if (!L.Preset) {
+      ApplyEnableRules();
+      PullDownG(g_menu, g_stat, L.Column, L.Row, L.KeyStr, L.MenuAction);
+    }
+    L.Preset = 0;
+    if (L.KeyStr != "\x1b") return RunCommand(L.Column, L.Row);
+  }
+  return true;
+}
+
+void MainLoop() {
+  while (MainLoopTurn()) {
+  }
+}
+
+}  // namespace designer

@@ -1,0 +1,7 @@
+// Registers the suite's programs with the machine's DOS.
+#include "programs/suite.h"
+
+#include "designer/vlx.h"
+#include "platform/dos.h"
+
+void RegisterSuite() { pc::dos::RegisterProgram("VLX", designer::VlxProgram); }

@@ -1,0 +1,254 @@
+// The vlx executable in a real window: a private Xvfb, the program started
+// as a user starts it, an Alt key sent to its window, and a screenshot of the
+// window that must show the menu bar.
+#include <gtest/gtest.h>
+
+#ifdef VLX_HAVE_X11
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#endif
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/video.h"
+
+namespace {
+
+#ifdef VLX_HAVE_X11
+
+constexpr const char* kXvfbPaths[] = {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"};
+
+class VlxWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* xvfb = nullptr;
+    for (const char* p : kXvfbPaths)
+      if (access(p, X_OK) == 0) xvfb = p;
+    if (!xvfb) GTEST_SKIP() << "Xvfb is not installed";
+    char tmpl[] = "/tmp/vlxwin-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    std::filesystem::create_directories(dir_ / "c");
+    std::filesystem::create_directories(dir_ / "prog");
+    // Xvfb picks a free display and writes its number to the pipe.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    server_ = fork();
+    ASSERT_GE(server_, 0);
+    if (server_ == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) {
+        dup2(null, 1);
+        dup2(null, 2);
+      }
+      close(fds[0]);
+      std::string fd = std::to_string(fds[1]);
+      execl(xvfb, xvfb, "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    pollfd pfd{fds[0], POLLIN, 0};
+    char c;
+    while (poll(&pfd, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') display_ += c;
+    close(fds[0]);
+    ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
+    display_ = ":" + display_;
+  }
+  void TearDown() override {
+    if (x_) XCloseDisplay(x_);
+    // The window takes a first SIGTERM as a close request and asks for a
+    // second; the test has no work to lose.
+    if (vlx_ > 0) {
+      kill(vlx_, SIGKILL);
+      waitpid(vlx_, nullptr, 0);
+    }
+    if (server_ > 0) {
+      kill(server_, SIGTERM);
+      waitpid(server_, nullptr, 0);
+    }
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+
+  void StartVlx() {
+    vlx_ = fork();
+    ASSERT_GE(vlx_, 0);
+    if (vlx_ == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) {
+        dup2(null, 1);
+        dup2(null, 2);
+      }
+      if (chdir((dir_ / "c").c_str()) != 0) _exit(126);
+      setenv("DISPLAY", display_.c_str(), 1);
+      setenv("PC_FRONTEND", "sdl", 1);
+      setenv("PC_PROGRAM_DIR", (dir_ / "prog").c_str(), 1);
+      setenv("SDL_VIDEODRIVER", "x11", 1);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      setenv("SDL_RENDER_DRIVER", "software", 1);
+      execl(VLX_EXE, VLX_EXE, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+
+  Window FindWindow(Window w) {
+    char* name = nullptr;
+    if (XFetchName(x_, w, &name) && name) {
+      bool ours = std::strstr(name, "VLX") != nullptr;
+      XFree(name);
+      if (ours) return w;
+    }
+    Window root, parent, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(x_, w, &root, &parent, &kids, &n)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < n && !found; ++i) found = FindWindow(kids[i]);
+    if (kids) XFree(kids);
+    return found;
+  }
+
+  void SendKey(Window w, KeySym sym, bool down) {
+    XKeyEvent e{};
+    e.type = down ? KeyPress : KeyRelease;
+    e.display = x_;
+    e.window = w;
+    e.root = DefaultRootWindow(x_);
+    e.time = CurrentTime;
+    e.same_screen = True;
+    e.keycode = XKeysymToKeycode(x_, sym);
+    XSendEvent(x_, w, True, down ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
+    XSync(x_, False);
+  }
+
+  std::filesystem::path dir_;
+  std::string display_;
+  pid_t server_ = -1, vlx_ = -1;
+  Display* x_ = nullptr;
+};
+
+// A screenshot of the window, read as the 640-pixel picture it shows.
+struct Screenshot {
+  XImage* image = nullptr;
+  int sx = 1, sy = 1;
+  ~Screenshot() {
+    if (image) XDestroyImage(image);
+  }
+  uint32_t At(int x, int y) const {
+    return uint32_t(XGetPixel(image, x * sx + sx / 2, y * sy + sy / 2)) & 0xFFFFFF;
+  }
+  // The text of len cells from column col (from 1) at pixel row y, in black
+  // ink; '?' for a cell that is no glyph of the 8 x 16 font.
+  std::string Text(int y, int col, int len) const {
+    const uint8_t* font = pc::RomFont(16);
+    std::string out;
+    for (int i = 0; i < len; ++i) {
+      char found = '?';
+      for (int g = 32; g < 127 && found == '?'; ++g) {
+        bool same = true;
+        for (int r = 0; r < 14 && same; ++r)
+          for (int b = 0; b < 8 && same; ++b) {
+            bool ink = At((col - 1 + i) * 8 + b, y + r) == 0;
+            same = ink == ((font[g * 16 + r] & (0x80 >> b)) != 0);
+          }
+        if (same) found = char(g);
+      }
+      out += found;
+    }
+    return out;
+  }
+};
+
+constexpr uint32_t kGrey = 0xAAAAAA;
+
+TEST_F(VlxWindow, ShowsTheMenuBarOpensFileAndExits) {
+  x_ = XOpenDisplay(display_.c_str());
+  ASSERT_NE(x_, nullptr);
+  StartVlx();
+  Window w = 0;
+  // Each phase gets its own time: under a loaded machine (the whole suite
+  // runs in parallel, once with sanitizers) a window can take a while.
+  auto deadline = [] { return std::chrono::steady_clock::now() + std::chrono::seconds(40); };
+  auto until = deadline();
+  while (!w && std::chrono::steady_clock::now() < until) {
+    w = FindWindow(DefaultRootWindow(x_));
+    if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_NE(w, 0u) << "no window";
+
+  // Alt is sent until the bar shows: the first may come before the program
+  // reads its keyboard.
+  Screenshot shot;
+  bool bar = false;
+  until = deadline();
+  while (!bar && std::chrono::steady_clock::now() < until) {
+    SendKey(w, XK_Alt_L, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(x_, w, &a));
+    if (a.width < 640 || a.height < 480) continue;
+    if (shot.image) XDestroyImage(shot.image);
+    shot.image = XGetImage(x_, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    ASSERT_NE(shot.image, nullptr);
+    shot.sx = a.width / 640;
+    shot.sy = a.height / 480;
+    bar = shot.At(4, 2) == kGrey;
+  }
+  ASSERT_TRUE(bar) << "no menu bar on the screen";
+  EXPECT_EQ(shot.Text(0, 10, 4), "Edit");
+  EXPECT_EQ(shot.Text(0, 16, 4), "Draw");
+  EXPECT_EQ(shot.Text(0, 22, 8), "Settings");
+  EXPECT_EQ(shot.Text(0, 32, 14), "Compose Fields");
+  EXPECT_EQ(shot.At(200, 16), 0u) << "the line under the bar";
+  EXPECT_EQ(shot.At(400, 8), 0u) << "the canvas beside the bar";
+
+  // F opens the File menu; X (Exit Program) ends the program, which writes
+  // VLX.CNF into its own directory.
+  SendKey(w, XK_f, true);
+  SendKey(w, XK_f, false);
+  SendKey(w, XK_Alt_L, false);
+  bool menu = false;
+  until = deadline();
+  while (!menu && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (shot.image) XDestroyImage(shot.image);
+    shot.image = XGetImage(x_, w, 0, 0, unsigned(640 * shot.sx), unsigned(480 * shot.sy), AllPlanes, ZPixmap);
+    ASSERT_NE(shot.image, nullptr);
+    menu = shot.Text(2 * 16 + 1, 5, 7) == "Open...";
+  }
+  ASSERT_TRUE(menu) << "no File menu";
+  EXPECT_EQ(shot.Text(12 * 16 + 1, 5, 12), "Exit Program");
+  SendKey(w, XK_x, true);
+  SendKey(w, XK_x, false);
+  int status = -1;
+  until = deadline();
+  while (std::chrono::steady_clock::now() < until) {
+    if (waitpid(vlx_, &status, WNOHANG) == vlx_) {
+      vlx_ = -1;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(vlx_, -1) << "the program did not end";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "prog" / "VLX.CNF"), 3 * 5 + 64u);
+}
+
+#else
+
+TEST(VlxWindow, ShowsTheMenuBarOpensFileAndExits) { GTEST_SKIP() << "built without X11"; }
+
+#endif
+
+}  // namespace
