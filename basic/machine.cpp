@@ -36,6 +36,12 @@ std::string Inkey() {
   return std::string(1, '\0') + char(r.ah);
 }
 
+int16_t InkeyCode(const std::string& key) {
+  if (key.empty()) return 0;
+  if (key.size() == 1) return int16_t(uint8_t(key[0]));
+  return int16_t(-int(uint8_t(key[1])));
+}
+
 void BeepStmt() { pc::Beep(); }
 
 void Sound(double frequency, double duration) {

@@ -3,6 +3,7 @@
 // from the BIOS tick count, and END with the exit hooks a program registers.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -11,6 +12,9 @@ namespace basic {
 // INKEY$: "" when no key waits, one character for an ordinary key, CHR$(0) +
 // the scan code for an extended one. Never waits.
 std::string Inkey();
+// The key code the controls act on for an INKEY$ text: the character's code
+// (0-255), minus the scan code for an extended key, 0 for "".
+int16_t InkeyCode(const std::string& key);
 
 // BEEP: the speaker's short tone.
 void BeepStmt();

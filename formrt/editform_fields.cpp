@@ -10,6 +10,7 @@
 #include "basic/basic.h"
 #include "evaluate.h"
 #include "fields.h"
+#include "routines/leword.h"
 #include "routines/numfmt.h"
 #include "routines/strtools.h"
 
@@ -51,11 +52,8 @@ const FieldTypeInfo kTypes[24] = {
     {"VSCROLL", nullptr, nullptr},
 };
 
-void PutW(uint8_t* p, int16_t v) {
-  p[0] = uint8_t(uint16_t(v));
-  p[1] = uint8_t(uint16_t(v) >> 8);
-}
-int16_t GetW(const uint8_t* p) { return int16_t(uint16_t(p[0] | (p[1] << 8))); }
+using routines::GetWord;
+using routines::PutWord;
 void PutStr8(uint8_t* p, const std::string& s) {
   for (size_t i = 0; i < 8; ++i) p[i] = i < s.size() ? uint8_t(s[i]) : uint8_t(' ');
 }
@@ -202,47 +200,47 @@ void Place(std::string& text, const std::string& src, std::initializer_list<std:
 
 std::array<uint8_t, kFieldInfoSize> PackFieldInfo(const FieldInfoG& f) {
   std::array<uint8_t, kFieldInfoSize> b{};
-  PutW(&b[0], f.Fields);
-  PutW(&b[2], f.Row);
-  PutW(&b[4], f.LCol);
-  PutW(&b[6], f.RCol);
-  PutW(&b[8], f.StorLen);
-  PutW(&b[10], f.FType);
+  PutWord(&b[0], f.Fields);
+  PutWord(&b[2], f.Row);
+  PutWord(&b[4], f.LCol);
+  PutWord(&b[6], f.RCol);
+  PutWord(&b[8], f.StorLen);
+  PutWord(&b[10], f.FType);
   PutStr8(&b[12], f.RelFile);
-  PutW(&b[20], f.RelFld);
-  PutW(&b[22], f.Indexed);
+  PutWord(&b[20], f.RelFld);
+  PutWord(&b[22], f.Indexed);
   PutStr8(&b[24], f.FldName);
-  PutW(&b[32], f.Decimals);
-  PutW(&b[34], f.RelHandle);
-  PutW(&b[36], f.Protected);
-  PutW(&b[38], f.ScratchI);
+  PutWord(&b[32], f.Decimals);
+  PutWord(&b[34], f.RelHandle);
+  PutWord(&b[36], f.Protected);
+  PutWord(&b[38], f.ScratchI);
   std::memcpy(&b[40], &f.LowRange, 8);
   std::memcpy(&b[48], &f.HiRange, 8);
   PutStr8(&b[56], f.ScratchS);
-  PutW(&b[64], f.Value);
+  PutWord(&b[64], f.Value);
   return b;
 }
 
 FieldInfoG UnpackFieldInfo(const uint8_t* b) {
   FieldInfoG f;
-  f.Fields = GetW(&b[0]);
-  f.Row = GetW(&b[2]);
-  f.LCol = GetW(&b[4]);
-  f.RCol = GetW(&b[6]);
-  f.StorLen = GetW(&b[8]);
-  f.FType = GetW(&b[10]);
+  f.Fields = GetWord(&b[0]);
+  f.Row = GetWord(&b[2]);
+  f.LCol = GetWord(&b[4]);
+  f.RCol = GetWord(&b[6]);
+  f.StorLen = GetWord(&b[8]);
+  f.FType = GetWord(&b[10]);
   f.RelFile = GetStr8(&b[12]);
-  f.RelFld = GetW(&b[20]);
-  f.Indexed = GetW(&b[22]);
+  f.RelFld = GetWord(&b[20]);
+  f.Indexed = GetWord(&b[22]);
   f.FldName = GetStr8(&b[24]);
-  f.Decimals = GetW(&b[32]);
-  f.RelHandle = GetW(&b[34]);
-  f.Protected = GetW(&b[36]);
-  f.ScratchI = GetW(&b[38]);
+  f.Decimals = GetWord(&b[32]);
+  f.RelHandle = GetWord(&b[34]);
+  f.Protected = GetWord(&b[36]);
+  f.ScratchI = GetWord(&b[38]);
   std::memcpy(&f.LowRange, &b[40], 8);
   std::memcpy(&f.HiRange, &b[48], 8);
   f.ScratchS = GetStr8(&b[56]);
-  f.Value = GetW(&b[64]);
+  f.Value = GetWord(&b[64]);
   return f;
 }
 
@@ -251,7 +249,7 @@ std::array<uint8_t, kFormInfoSize> PackFormInfo(const FormInfoG& f) {
                          f.CurCol,  f.InsMode,  f.MouseHits, f.MRow,    f.MCol,
                          f.MouseX,  f.MouseY,   f.MouseBtn, f.ListOpen, f.RecChanged};
   std::array<uint8_t, kFormInfoSize> b{};
-  for (int i = 0; i < 15; ++i) PutW(&b[size_t(i) * 2], v[i]);
+  for (int i = 0; i < 15; ++i) PutWord(&b[size_t(i) * 2], v[i]);
   return b;
 }
 
@@ -260,7 +258,7 @@ FormInfoG UnpackFormInfo(const uint8_t* b) {
   int16_t* v[15] = {&f.StartEl, &f.FldNo,   &f.PrevFld,  &f.FldEdited, &f.KeyCode,
                     &f.CurCol,  &f.InsMode, &f.MouseHits, &f.MRow,     &f.MCol,
                     &f.MouseX,  &f.MouseY,  &f.MouseBtn, &f.ListOpen,  &f.RecChanged};
-  for (int i = 0; i < 15; ++i) *v[i] = GetW(&b[size_t(i) * 2]);
+  for (int i = 0; i < 15; ++i) *v[i] = GetWord(&b[size_t(i) * 2]);
   return f;
 }
 

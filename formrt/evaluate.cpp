@@ -196,8 +196,15 @@ size_t Leftmost(const std::string& t, std::initializer_list<const char*> ops, co
   return best;
 }
 
+// Results are kept finite: the largest double for an overflow, 0 for NaN.
+double Finite(double v) {
+  if (std::isfinite(v)) return v;
+  return std::isnan(v) ? 0 : (v < 0 ? -1.7976931348623157e308 : 1.7976931348623157e308);
+}
+
 struct Eval {
   std::string t;
+  int depth = 0;      // parenthesis levels around this text
   bool failed = false;
   bool done = false;
   double result = 0;
@@ -237,8 +244,12 @@ struct Eval {
       if (IsPlainNumber(inner)) {
         v = ReadNumber(inner);
       } else {
-        Evaluate(inner, v);
-        if (!inner.empty() && inner[0] == '%') return Fail();
+        if (depth >= kMaxNesting) return Fail();
+        Eval nested;
+        nested.depth = depth + 1;
+        nested.Run(inner);
+        if (nested.failed) return Fail();
+        v = Finite(nested.result);
       }
       Splice(t, open, close + 1, v);
       from = open + 1;
@@ -460,8 +471,7 @@ void Evaluate(std::string& expr, double& result) {
     result = 0;
     return;
   }
-  result = e.result;
-  if (!std::isfinite(result)) result = std::isnan(result) ? 0 : (result < 0 ? -1.7976931348623157e308 : 1.7976931348623157e308);
+  result = Finite(e.result);
 }
 
 }  // namespace formrt

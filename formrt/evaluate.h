@@ -6,7 +6,9 @@
 namespace formrt {
 
 // Computes expr into result. On failure result is 0 and expr gains a leading
-// "%"; otherwise expr is left as it was.
+// "%"; otherwise expr is left as it was. Parentheses nested deeper than
+// kMaxNesting levels are a failure.
+constexpr int kMaxNesting = 255;
 void Evaluate(std::string& expr, double& result);
 
 // The text every step splices in for a value: no leading blank, at most 16

@@ -14,6 +14,7 @@
 #include "formrt/settings.h"
 #include "platform/pc.h"
 #include "routines/egadraw.h"
+#include "routines/leword.h"
 
 namespace formrt {
 
@@ -133,8 +134,25 @@ void FilledBox(int x1, int y1, int x2, int y2, int color) {
   x2 = std::min(x2, g.width - 1);
   y2 = std::min(y2, g.height - 1);
   if (x1 > x2 || y1 > y2) return;
+  // Rows as wide as this mode's, which the planar routines (80 bytes a row
+  // always) do not know: set/reset gives the colour, the bit mask the pixels.
+  const int rowBytes = g.width / 8;
+  const uint16_t seg = ActiveSeg();
   SeqReg(routines::kSeqMapMask, 0x0F);
-  routines::FillRectG(int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2), int16_t(color & 0x0F));
+  GfxReg(routines::kGfxMode, 0);
+  GfxReg(routines::kGfxDataRotate, 0);
+  GfxReg(routines::kGfxSetReset, uint8_t(color & 0x0F));
+  GfxReg(routines::kGfxEnableSetReset, 0x0F);
+  for (int y = y1; y <= y2; ++y)
+    for (int b = x1 >> 3; b <= x2 >> 3; ++b) {
+      int lo = std::max(b * 8, x1) - b * 8, hi = std::min(b * 8 + 7, x2) - b * 8;
+      GfxReg(routines::kGfxBitMask, uint8_t((0xFF >> lo) & (0xFF << (7 - hi))));
+      uint16_t off = uint16_t(y * rowBytes + b);
+      (void)pc::Peek(seg, off);
+      pc::Poke(seg, off, 0xFF);
+    }
+  GfxReg(routines::kGfxEnableSetReset, 0);
+  GfxReg(routines::kGfxBitMask, 0xFF);
 }
 
 // Radii of an ellipse are kept small enough for the exact integer midpoint
@@ -387,10 +405,8 @@ bool GetImage(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, std::span<uint8_t>
   if (x1 < 0 || y1 < 0 || x2 >= g.width || y2 >= g.height) return false;
   int w = x2 - x1 + 1, h = y2 - y1 + 1, bytes = (w + 7) / 8;
   if (Image.size() < ImageBytes(w, h)) return false;
-  Image[0] = uint8_t(w);
-  Image[1] = uint8_t(w >> 8);
-  Image[2] = uint8_t(h);
-  Image[3] = uint8_t(h >> 8);
+  routines::PutWord(&Image[0], w);
+  routines::PutWord(&Image[2], h);
 
   const int rowBytes = g.width / 8, shift = x1 & 7, first = x1 >> 3, last = x2 >> 3;
   const uint16_t seg = ActiveSeg();
@@ -413,7 +429,7 @@ bool GetImage(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, std::span<uint8_t>
 
 bool PutImage(int16_t X, int16_t Y, std::span<const uint8_t> Image, ImageAction Action) {
   if (Image.size() < 4) return false;
-  const int w = Image[0] | Image[1] << 8, h = Image[2] | Image[3] << 8;
+  const int w = uint16_t(routines::GetWord(&Image[0])), h = uint16_t(routines::GetWord(&Image[2]));
   const int bytes = (w + 7) / 8;
   if (Image.size() < ImageBytes(w, h)) return false;
   Geometry g = ScreenGeometry();

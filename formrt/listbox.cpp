@@ -81,12 +81,6 @@ int16_t Lo(int16_t w) { return int16_t(w & 0xFF); }
 int16_t Hi(int16_t w) { return int16_t((w >> 8) & 0xFF); }
 int16_t S(int slotNo) { return Settings()[size_t(slotNo)]; }
 
-int16_t KeyCode(const std::string& key) {
-  if (key.empty()) return 0;
-  if (key.size() == 1) return int16_t(uint8_t(key[0]));
-  return int16_t(-int(uint8_t(key[1])));
-}
-
 int16_t TextLines() {
   int16_t lines = S(slot::kTextLines);
   if (lines > 0) return lines;
@@ -344,7 +338,7 @@ Next Poll(std::vector<std::string>& items, int16_t& current, int width, std::str
     if (!(s.buttons & 1)) s.onBar = false;
   }
 
-  int16_t key = KeyCode(keyStr);
+  int16_t key = basic::InkeyCode(keyStr);
   routines::HideCursor();
   struct Shown {
     ~Shown() { routines::ShowCursor(); }

@@ -92,12 +92,6 @@ bool Accepted(int16_t filter, unsigned char& c) {
   }
 }
 
-int16_t KeyCode(const std::string& key) {
-  if (key.empty()) return 0;
-  if (key.size() == 1) return int16_t(uint8_t(key[0]));
-  return int16_t(-int(uint8_t(key[1])));
-}
-
 // The cursor goes just past the last non-blank character, or onto the last
 // position when the text is full; the window follows it.
 void GoToEnd(const std::string& text, ScrollTextInfo& info, const InputState& s) {
@@ -253,7 +247,7 @@ void KeepCursorInWindow(std::string& text, ScrollTextInfo& info, InputState& s) 
 void Poll(std::string& text, std::string& keyStr, ScrollTextInfo& info, InputState& s) {
   if (!s.edgeScroll) CursorBlink(s, info);
   keyStr = basic::Inkey();
-  info.KeyOut = KeyCode(keyStr);
+  info.KeyOut = basic::InkeyCode(keyStr);
   ReadMouse(info, s);
   if (info.KeyOut != 0) {
     CursorOff(s);

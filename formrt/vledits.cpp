@@ -10,11 +10,13 @@
 #include "basic/basic.h"
 #include "basic/machine.h"
 #include "basic/screen.h"
+#include "formrt/scrollin_textcursor.h"
 #include "formrt/settings.h"
 #include "platform/pc.h"
 #include "routines/devices.h"
 #include "routines/egadraw.h"
 #include "routines/gtext.h"
+#include "routines/leword.h"
 
 namespace formrt {
 
@@ -55,9 +57,11 @@ struct Editor {
   // While a full re-wrap runs: lines that begin after a paragraph mark, which
   // the pull-up must not join to the line before.
   std::vector<char> hard;
+  int16_t blink_phase = kPhaseForced;
 };
-Editor g;
-int16_t g_blink_phase = kPhaseForced;
+// One editor per program: a resident program's editor never sees its host's,
+// and a new machine starts with none.
+pc::ProgramLocal<Editor> g_editor;
 
 StrArray* g_lines = nullptr;
 NoteEditInfo* g_info = nullptr;
@@ -66,6 +70,7 @@ std::string g_scratch;
 // Line n of the caller's array, or a scratch line outside 1..Upper, so a
 // bad line number can never index past the array.
 std::string& Line(int n) {
+  Editor& g = *g_editor;
   if (n < 1 || n > g.upper) {
     g_scratch.clear();
     return g_scratch;
@@ -74,11 +79,7 @@ std::string& Line(int n) {
 }
 int Len(int n) { return int(Line(n).size()); }
 
-int CellHeight() {
-  int h = Settings()[slot::kCellHeight];
-  if (h < 1 || h > 32) h = pc::Peek(pc::kBdaSeg, 0x85);
-  return std::clamp(h, 1, 32);
-}
+int CellHeight() { return detail::CellHeight(); }
 
 int ScreenRows() {
   int16_t mode, page, size, rows, cols;
@@ -89,8 +90,9 @@ int ScreenRows() {
 // The text cursor the controls open at: BASIC's LOCATE, CSRLIN and POS.
 void Locate(int row, int col) { basic::Locate(std::clamp(row, 1, ScreenRows()), std::clamp(col, 1, 80)); }
 void CursorPos(int& row, int& col) {
-  row = basic::CsrLin();
-  col = basic::Pos();
+  detail::TextCursor at = detail::ReadTextCursor();
+  row = at.row;
+  col = at.col;
 }
 
 bool IsBlank(char c) { return c == ' '; }
@@ -109,6 +111,7 @@ void RemoveMark(std::string& s) {
 }
 
 void ResetCursorHeight() {
+  Editor& g = *g_editor;
   g.cursor_height = int16_t(g.insert == -1 ? CellHeight() : 2);
 }
 
@@ -136,6 +139,7 @@ void DrawLines(int row, int col, int first, int count, int first_col, int width)
 }
 
 void DrawCursorRow() {
+  Editor& g = *g_editor;
   NoteEditInfo& e = *g_info;
   if (e.CurLine < e.FirstLine || e.CurLine >= e.FirstLine + e.Rows) return;
   g.row_buf = Slice(Line(e.CurLine), e.FirstCol, e.Cols);
@@ -143,12 +147,14 @@ void DrawCursorRow() {
 }
 
 void RemoveCursor() {
+  Editor& g = *g_editor;
   if (!g.cursor_shown) return;
   BlinkEditCursor(g.cursor_x, g.cursor_y, g.cursor_drawn_height, g.cursor_shown, -1,
                   int16_t(routines::kOpXor | g.xor_color));
 }
 
 void BlinkStep() {
+  Editor& g = *g_editor;
   NoteEditInfo& e = *g_info;
   int16_t x = int16_t((e.LeftCol - e.FirstCol + e.CurCol) * 8 - 8);
   int16_t y = int16_t((e.TopRow - e.FirstLine + e.CurLine) * CellHeight() - 1);
@@ -168,6 +174,7 @@ void BlinkStep() {
 // ---- Keeping the cursor in view and scrolling ----------------------------------
 
 void KeepInView() {
+  Editor& g = *g_editor;
   NoteEditInfo& e = *g_info;
   int16_t fc = e.FirstCol, fl = e.FirstLine;
   if (e.CurCol >= e.FirstCol + e.Cols)
@@ -185,6 +192,7 @@ int WindowX() { return g_info->LeftCol - 1; }                 // byte column fro
 int WindowY() { return (g_info->TopRow - 1) * CellHeight(); }  // pixel row
 
 void ScrollVertical() {
+  Editor& g = *g_editor;
   NoteEditInfo& e = *g_info;
   e.CurLine = int16_t(std::clamp<int>(e.CurLine, 1, std::max(g.upper, 1)));
   int n = 0;
@@ -209,6 +217,7 @@ void ScrollVertical() {
 }
 
 void ScrollHorizontal() {
+  Editor& g = *g_editor;
   NoteEditInfo& e = *g_info;
   e.CurCol = int16_t(std::clamp<int>(e.CurCol, 1, kMaxCol));
   int n = 0;
@@ -236,6 +245,7 @@ void ScrollHorizontal() {
 // Removes line n (at or before LastLine); a line with lines after it goes
 // into the clip line.
 void DeleteLine(int n) {
+  Editor& g = *g_editor;
   NoteEditInfo& e = *g_info;
   if (n < 1 || n > e.LastLine || n > g.upper) return;
   if (n < e.LastLine) {
@@ -254,6 +264,7 @@ void DeleteLine(int n) {
 // takes no line: the insertion is refused and LowMem says why, so no line
 // is ever pushed off the end.
 bool InsertLine(int n, const std::string& text) {
+  Editor& g = *g_editor;
   NoteEditInfo& e = *g_info;
   if (n < 1 || n > g.upper) {
     e.LowMem = 2;
@@ -283,6 +294,7 @@ bool InsertLine(int n, const std::string& text) {
 // Breaks line n and the lines after it at the wrap column and at paragraph
 // marks.
 void WrapFrom(int n) {
+  Editor& g = *g_editor;
   NoteEditInfo& e = *g_info;
   const int wc = e.WrapCol;
   while (n >= 1 && n <= g.upper) {
@@ -363,6 +375,7 @@ int FitLength(const std::string& next, int room) {
 // Joins words of the following lines into the line before them while they
 // fit; returns the line at which it stopped.
 int PullUp(int s) {
+  Editor& g = *g_editor;
   NoteEditInfo& e = *g_info;
   const int wc = e.WrapCol;
   int n = s;
@@ -400,6 +413,7 @@ int PullUp(int s) {
 }
 
 void FullRewrap() {
+  Editor& g = *g_editor;
   NoteEditInfo& e = *g_info;
   g.hard.assign(size_t(g.upper) + 2, 0);
   int n = 1;
@@ -417,12 +431,14 @@ void FullRewrap() {
 // ---- Set-up ----------------------------------------------------------------------------
 
 void LimitWrap() {
+  Editor& g = *g_editor;
   NoteEditInfo& e = *g_info;
   if (e.WrapCol != 0) e.WrapCol = std::clamp<int16_t>(e.WrapCol, 10, 255);
   g.wrap = e.WrapCol != 0;
 }
 
 void SetUp(int16_t action) {
+  Editor& g = *g_editor;
   NoteEditInfo& e = *g_info;
   // The array's own bound, never what free string space would allow.
   g.upper = int(std::min<size_t>(g_lines->empty() ? 0 : g_lines->size() - 1, kMaxUpper));
@@ -445,6 +461,7 @@ void SetUp(int16_t action) {
 }
 
 void Open() {
+  Editor& g = *g_editor;
   NoteEditInfo& e = *g_info;
   e.LowMem = 0;
   LimitWrap();
@@ -454,7 +471,7 @@ void Open() {
   g.low_code = 32;
   g.line_modified = false;
   g.cursor_shown = 0;
-  g_blink_phase = kPhaseForced;
+  g.blink_phase = kPhaseForced;
 
   int rows = ScreenRows(), row, col;
   CursorPos(row, col);
@@ -475,6 +492,7 @@ void Open() {
 // ---- Keys ---------------------------------------------------------------------------------
 
 void TypeChar(char c) {
+  Editor& g = *g_editor;
   NoteEditInfo& e = *g_info;
   std::string& line = Line(e.CurLine);
   int old_len = int(line.size());
@@ -503,6 +521,7 @@ void TypeChar(char c) {
 }
 
 void Backspace() {
+  Editor& g = *g_editor;
   NoteEditInfo& e = *g_info;
   e.Edited = -1;
   if (e.CurCol > 1) {
@@ -539,6 +558,7 @@ void Backspace() {
 }
 
 void Enter() {
+  Editor& g = *g_editor;
   NoteEditInfo& e = *g_info;
   if (e.CurLine >= g.upper) return;
   std::string& line = Line(e.CurLine);
@@ -558,6 +578,7 @@ void Enter() {
 }
 
 void Tab() {
+  Editor& g = *g_editor;
   NoteEditInfo& e = *g_info;
   int t = e.TabSize;
   int new_col = std::min(((e.CurCol + t - 1) / t) * t + 1, kMaxCol - t);
@@ -580,6 +601,7 @@ void Tab() {
 }
 
 void ShiftTab() {
+  Editor& g = *g_editor;
   NoteEditInfo& e = *g_info;
   int t = e.TabSize;
   int new_col = e.CurCol <= 1 ? 1 : ((e.CurCol - 2) / t) * t + 1;
@@ -600,6 +622,7 @@ void ShiftTab() {
 }
 
 void FlashCursorRow() {
+  Editor& g = *g_editor;
   NoteEditInfo& e = *g_info;
   int cell = CellHeight();
   int y = (e.TopRow - e.FirstLine + e.CurLine - 1) * cell;
@@ -609,6 +632,7 @@ void FlashCursorRow() {
 }
 
 void CtrlY() {
+  Editor& g = *g_editor;
   NoteEditInfo& e = *g_info;
   if (e.CurLine > e.LastLine) return;
   FlashCursorRow();
@@ -619,6 +643,7 @@ void CtrlY() {
 }
 
 void CtrlN() {
+  Editor& g = *g_editor;
   NoteEditInfo& e = *g_info;
   if (!InsertLine(e.CurLine, "")) return;
   g.redraw_all = true;
@@ -626,6 +651,7 @@ void CtrlN() {
 }
 
 void OrdinaryKey(unsigned char c, int16_t& action) {
+  Editor& g = *g_editor;
   NoteEditInfo& e = *g_info;
   if (c >= g.low_code) {
     TypeChar(char(c));
@@ -704,6 +730,7 @@ void WordRight() {
 }
 
 void Del() {
+  Editor& g = *g_editor;
   NoteEditInfo& e = *g_info;
   std::string& line = Line(e.CurLine);
   if (e.CurCol > int(line.size())) {
@@ -725,6 +752,7 @@ void Del() {
 }
 
 void ExtendedKey(int scan) {
+  Editor& g = *g_editor;
   NoteEditInfo& e = *g_info;
   switch (scan) {
     case kScanUp:
@@ -836,6 +864,7 @@ void ExtendedKey(int scan) {
 // Steps 2 to 6 of a poll: the key, the low-memory check, the trim of a line
 // left behind, the redraw and the text cursor.
 void HandleKey(std::string& key, int16_t& action) {
+  Editor& g = *g_editor;
   NoteEditInfo& e = *g_info;
   e.ExitKey = 0;
   g.key_line = e.CurLine;
@@ -869,6 +898,7 @@ void HandleKey(std::string& key, int16_t& action) {
 
 // Step 7: the next key and the left button.
 bool ReadInput(std::string& key) {
+  Editor& g = *g_editor;
   NoteEditInfo& e = *g_info;
   key = basic::Inkey();
   int16_t status = 0, count = 0, x = 0, y = 0;
@@ -902,15 +932,12 @@ std::array<uint8_t, kNoteEditInfoBytes> PackNoteEditInfo(const NoteEditInfo& i) 
   int16_t tail[8] = {i.Presses, i.MRow, i.MCol, i.ExitKey, i.Insert, i.Edited, i.LastLine, i.LowMem};
   for (size_t k = 0; k < 8; ++k) w[20 + k] = tail[k];
   std::array<uint8_t, kNoteEditInfoBytes> out{};
-  for (size_t k = 0; k < 28; ++k) {
-    out[2 * k] = uint8_t(uint16_t(w[k]) & 0xFF);
-    out[2 * k + 1] = uint8_t(uint16_t(w[k]) >> 8);
-  }
+  for (size_t k = 0; k < 28; ++k) routines::PutWord(&out[2 * k], w[k]);
   return out;
 }
 
 NoteEditInfo UnpackNoteEditInfo(const std::array<uint8_t, kNoteEditInfoBytes>& b) {
-  auto w = [&](size_t k) { return int16_t(uint16_t(b[2 * k] | (b[2 * k + 1] << 8))); };
+  auto w = [&](size_t k) { return routines::GetWord(&b[2 * k]); };
   NoteEditInfo i;
   int16_t* head[12] = {&i.Rows,   &i.Cols,     &i.WrapCol, &i.TabSize, &i.Colors,    &i.Reserved1,
                        &i.LeftCol, &i.FirstCol, &i.CurCol,  &i.TopRow,  &i.FirstLine, &i.CurLine};
@@ -944,14 +971,15 @@ void ShowEditLines(const StrArray& NoteLines, int16_t first_line, int16_t count,
 
 void BlinkEditCursor(int16_t X, int16_t Y, int16_t Height, int16_t& Shown, int16_t Rate,
                      int16_t ColorOp) {
+  Editor& g = *g_editor;
   bool toggle = Rate == -1;
   if (!toggle) {
     if (Rate < 1) return;
     int16_t phase = int16_t(routines::BiosTicks() % Rate);
-    toggle = phase < g_blink_phase;
-    g_blink_phase = phase;
+    toggle = phase < g.blink_phase;
+    g.blink_phase = phase;
   } else {
-    g_blink_phase = kPhaseForced;
+    g.blink_phase = kPhaseForced;
   }
   if (!toggle) return;
   routines::FillRectG(X, int16_t(Y - Height + 1), int16_t(X + 6), Y, ColorOp);
@@ -959,10 +987,13 @@ void BlinkEditCursor(int16_t X, int16_t Y, int16_t Height, int16_t& Shown, int16
 }
 
 void EditNotesG(StrArray& NoteLines, std::string& KeyStr, int16_t& Action, NoteEditInfo& NoteInfo) {
+  Editor& g = *g_editor;
   if (Action < 0 || Action > 5) return;
   g_lines = &NoteLines;
   g_info = &NoteInfo;
   NoteEditInfo& e = NoteInfo;
+  // The caller may have shrunk its array since the last call.
+  g.upper = std::min(g.upper, NoteLines.empty() ? 0 : int(NoteLines.size()) - 1);
   if (Action == 5) {
     RemoveCursor();
     g.row_buf.clear();
@@ -974,6 +1005,11 @@ void EditNotesG(StrArray& NoteLines, std::string& KeyStr, int16_t& Action, NoteE
   if (Action <= 1) Open();
   if (g.cursor_shown && (Action == 2 || Action == 4)) RemoveCursor();
   if (Action != 3) SetUp(Action);
+  // The record is the caller's between polls: the cursor comes back to where
+  // lines and columns exist, and the tab size to a step, before a key works.
+  e.CurLine = int16_t(std::clamp<int>(e.CurLine, 1, std::max(g.upper, 1)));
+  e.CurCol = int16_t(std::clamp<int>(e.CurCol, 1, kMaxLine));
+  e.TabSize = std::max<int16_t>(e.TabSize, 1);
   const bool modal = Action == 0;
   for (;;) {
     if (Action != 2) BlinkStep();

@@ -81,6 +81,37 @@ DosResult Transfer(uint8_t ah, int16_t handle, uint8_t* p, size_t n, size_t* mov
   return DosResult::Ok;
 }
 
+// Reads n bytes into p inside a trapped routine; false when the routine is
+// over, the latch saying why (nothing to read into counts as a buffer too
+// small). *got counts the bytes that came.
+bool ReadInto(int16_t handle, uint8_t* p, size_t n, size_t* got) {
+  *got = 0;
+  if (n == 0) {
+    DosErrToCode(kCondBufferSmall);
+    return false;
+  }
+  pc::Regs r;
+  DosResult res = Transfer(0x3F, handle, p, n, got, &r);
+  if (res == DosResult::Failed) DosErrToCode(r.ax);
+  return res == DosResult::Ok;
+}
+
+// One DOS read (3Fh) or write (40h) of num_bytes straight at a machine
+// address, inside a trapped routine; fewer bytes than asked latch short_cond.
+void FarTransfer(uint8_t ah, int16_t handle, pc::FarPtr at, uint16_t num_bytes, uint16_t short_cond) {
+  if (num_bytes == 0) return DosErrToCode(kCondBufferSmall);
+  pc::Regs r;
+  r.ah = ah;
+  r.bx = uint16_t(handle);
+  r.cx = num_bytes;
+  r.ds = at.seg;
+  r.dx = at.off;
+  DosResult res = DosCallLatched(r);
+  if (res == DosResult::Aborted) return;
+  if (res == DosResult::Failed) return DosErrToCode(r.ax);
+  if (r.ax < num_bytes) DosErrToCode(short_cond);
+}
+
 // Points DOS at the shared find area; false (latched) without memory.
 bool UseSharedDta() {
   pc::FarPtr dta = SharedDta();
@@ -175,60 +206,28 @@ void FileClose(const int16_t& handle) {
 
 void FileReadStr(const int16_t& handle, std::string& buffer) {
   Trapped trap;
-  if (buffer.empty()) {
-    DosErrToCode(kCondBufferSmall);
-    return;
-  }
   size_t got = 0;
-  pc::Regs r;
-  DosResult res = Transfer(0x3F, handle, reinterpret_cast<uint8_t*>(buffer.data()), buffer.size(),
-                           &got, &r);
-  if (res == DosResult::Aborted) return;
-  if (res == DosResult::Failed) return DosErrToCode(r.ax);
+  if (!ReadInto(handle, reinterpret_cast<uint8_t*>(buffer.data()), buffer.size(), &got)) return;
   if (got < buffer.size()) DosErrToCode(kCondShortRead);
 }
 
 void FileReadFar(const int16_t& handle, pc::FarPtr dest, const uint16_t& num_bytes) {
   Trapped trap;
-  if (num_bytes == 0) return DosErrToCode(kCondBufferSmall);
-  pc::Regs r;
-  r.ah = 0x3F;
-  r.bx = uint16_t(handle);
-  r.cx = num_bytes;
-  r.ds = dest.seg;
-  r.dx = dest.off;
-  DosResult res = DosCallLatched(r);
-  if (res == DosResult::Aborted) return;
-  if (res == DosResult::Failed) return DosErrToCode(r.ax);
-  if (r.ax < num_bytes) DosErrToCode(kCondShortRead);
+  FarTransfer(0x3F, handle, dest, num_bytes, kCondShortRead);
 }
 
 void FileReadVar(const int16_t& handle, std::span<uint8_t> dest, const uint16_t& num_bytes) {
   Trapped trap;
-  if (num_bytes == 0 || num_bytes > dest.size()) return DosErrToCode(kCondBufferSmall);
+  if (num_bytes > dest.size()) return DosErrToCode(kCondBufferSmall);
   size_t got = 0;
-  pc::Regs r;
-  DosResult res = Transfer(0x3F, handle, dest.data(), num_bytes, &got, &r);
-  if (res == DosResult::Aborted) return;
-  if (res == DosResult::Failed) return DosErrToCode(r.ax);
+  if (!ReadInto(handle, dest.data(), num_bytes, &got)) return;
   if (got < num_bytes) DosErrToCode(kCondShortRead);
 }
 
 std::string FileLineInput(const int16_t& handle, std::string& buffer) {
   Trapped trap;
-  if (buffer.empty()) {
-    DosErrToCode(kCondBufferSmall);
-    return "";
-  }
   size_t got = 0;
-  pc::Regs r;
-  DosResult res = Transfer(0x3F, handle, reinterpret_cast<uint8_t*>(buffer.data()), buffer.size(),
-                           &got, &r);
-  if (res == DosResult::Aborted) return "";
-  if (res == DosResult::Failed) {
-    DosErrToCode(r.ax);
-    return "";
-  }
+  if (!ReadInto(handle, reinterpret_cast<uint8_t*>(buffer.data()), buffer.size(), &got)) return "";
   if (got == 0) {
     DosErrToCode(kCondShortRead);
     return "";
@@ -273,17 +272,7 @@ void FileWriteStr(const int16_t& handle, const std::string& text) {
 
 void FileWriteFar(const int16_t& handle, pc::FarPtr source, const uint16_t& num_bytes) {
   Trapped trap;
-  if (num_bytes == 0) return DosErrToCode(kCondBufferSmall);
-  pc::Regs r;
-  r.ah = 0x40;
-  r.bx = uint16_t(handle);
-  r.cx = num_bytes;
-  r.ds = source.seg;
-  r.dx = source.off;
-  DosResult res = DosCallLatched(r);
-  if (res == DosResult::Aborted) return;
-  if (res == DosResult::Failed) return DosErrToCode(r.ax);
-  if (r.ax < num_bytes) DosErrToCode(kCondShortWrite);
+  FarTransfer(0x40, handle, source, num_bytes, kCondShortWrite);
 }
 
 void FileSeekAbs(const int16_t& handle, const int32_t& position) {

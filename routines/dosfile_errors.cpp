@@ -237,16 +237,28 @@ uint16_t ExtErrorCode(bool* violation) {
   return e.ax;
 }
 
-uint16_t MapCreateError(uint16_t code) {
-  if (code != 5) return code;
-  // The name is still in the shared buffer: ask for its attributes.
+namespace {
+
+// The attributes of the name still in the shared buffer; false when DOS
+// finds no such file.
+bool SharedNameAttributes(uint16_t* attributes) {
   pc::FarPtr buf = SharedTextBuffer();
   pc::Regs r;
   r.ax = 0x4300;
   r.ds = buf.seg;
   r.dx = buf.off;
-  if (DosCallLatched(r) != DosResult::Ok) return kCondDirFull;
-  return (r.cx & 0x01) ? kCondReadOnly : code;
+  if (DosCallLatched(r) != DosResult::Ok) return false;
+  *attributes = r.cx;
+  return true;
+}
+
+}  // namespace
+
+uint16_t MapCreateError(uint16_t code) {
+  if (code != 5) return code;
+  uint16_t attributes = 0;
+  if (!SharedNameAttributes(&attributes)) return kCondDirFull;
+  return (attributes & 0x01) ? kCondReadOnly : code;
 }
 
 uint16_t MapOpenError(uint16_t code) {
@@ -258,12 +270,8 @@ uint16_t MapOpenError(uint16_t code) {
 
 uint16_t MapRenameError(uint16_t code) {
   if (code != 5) return code;
-  pc::FarPtr buf = SharedTextBuffer();
-  pc::Regs r;
-  r.ax = 0x4300;
-  r.ds = buf.seg;
-  r.dx = buf.off;
-  return DosCallLatched(r) == DosResult::Ok ? kCondExists : code;
+  uint16_t attributes = 0;
+  return SharedNameAttributes(&attributes) ? kCondExists : code;
 }
 
 uint16_t MapLockError(uint16_t code) {

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "leword.h"
+
 namespace routines {
 
 pc::ProgramLocal<GfxStateRec> GfxState;
@@ -294,11 +296,8 @@ void SaveRestoreBlock(int16_t Col, int16_t Row, int16_t WidthBytes, int16_t Heig
   uint16_t screen = ActiveSeg();
   size_t k = 4;
   if (!Restore) {
-    uint16_t w = uint16_t(WidthBytes * 8), h = uint16_t(Height);
-    Block[0] = uint8_t(w);
-    Block[1] = uint8_t(w >> 8);
-    Block[2] = uint8_t(h);
-    Block[3] = uint8_t(h >> 8);
+    PutWord(&Block[0], WidthBytes * 8);
+    PutWord(&Block[2], Height);
   } else {
     GfxReg(kGfxMode, 0);
   }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "egadraw.h"
+#include "leword.h"
 #include "platform/pc.h"
 
 namespace routines {
@@ -117,12 +118,6 @@ void CloseOpenFile() {
   s.open = false;
 }
 
-inline void Put16(uint8_t* p, int v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-inline int16_t Get16(const uint8_t* p) { return int16_t(p[0] | (p[1] << 8)); }
-
 int BiosMode() {
   pc::Regs r;
   r.ah = 0x0F;
@@ -138,10 +133,10 @@ std::array<uint8_t, kPcxHeaderBytes> BuildHeader(int width, int height, int byte
   h[1] = 5;
   h[2] = 1;
   h[3] = 1;
-  Put16(&h[8], width - 1);
-  Put16(&h[10], height - 1);
-  Put16(&h[12], width);    // the image size, not a resolution
-  Put16(&h[14], height);
+  PutWord(&h[8], width - 1);
+  PutWord(&h[10], height - 1);
+  PutWord(&h[12], width);    // the image size, not a resolution
+  PutWord(&h[14], height);
   if (BiosMode() > 0x10) {
     for (int i = 0; i < 16; ++i) {
       int16_t r, g, b;
@@ -155,7 +150,7 @@ std::array<uint8_t, kPcxHeaderBytes> BuildHeader(int width, int height, int byte
       for (int c = 0; c < 3; ++c) h[size_t(16 + 3 * i + c)] = kEgaColormap[i][c];
   }
   h[65] = 4;
-  Put16(&h[66], bytes_per_line);
+  PutWord(&h[66], bytes_per_line);
   return h;
 }
 
@@ -371,12 +366,12 @@ int16_t OpenPcxFile(const std::string& Name, std::string& Header) {
   pc::ReadBlock(seg, kBuf, h);
   if (h[0] != 0x0A || h[2] != 1) return fail();
   s.BitsPerPixel = h[3];
-  s.Xmin = Get16(&h[4]);
-  s.Ymin = Get16(&h[6]);
-  s.Xmax = Get16(&h[8]);
-  s.Ymax = Get16(&h[10]);
+  s.Xmin = GetWord(&h[4]);
+  s.Ymin = GetWord(&h[6]);
+  s.Xmax = GetWord(&h[8]);
+  s.Ymax = GetWord(&h[10]);
   s.NPlanes = h[65];
-  s.BytesPerLine = uint16_t(Get16(&h[66]));
+  s.BytesPerLine = uint16_t(GetWord(&h[66]));
   if (s.BitsPerPixel != 8 && !PlanarGeometryOk(s)) return fail();
   for (int i = 0; i < 68; ++i) Header[size_t(i)] = char(h[size_t(i)]);
   if (s.BitsPerPixel == 8) {

@@ -2,6 +2,7 @@
 // never by copying characters, so a move costs the same whatever the length.
 #include "strtools.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/pc.h"
@@ -146,16 +147,17 @@ int ScanBackForAnyOf(int start, const std::string& text, const std::string& set)
 }
 
 void DeleteStrElement(StrArray& a, int first, int count) {
-  if (count < 1 || first < 0) return;
-  for (int i = first; i < first + count && size_t(i + 1) < a.size(); ++i) std::swap(a[size_t(i)], a[size_t(i + 1)]);
+  if (count < 1 || first < 0 || a.size() < 2) return;
+  const size_t end = std::min(size_t(first) + size_t(count), a.size() - 1);
+  for (size_t i = size_t(first); i < end; ++i) std::swap(a[i], a[i + 1]);
 }
 
 void InsertStrElement(StrArray& a, int first, std::string& ins, int count) {
   if (count < 1 || first < 0 || size_t(first) >= a.size()) return;
-  int last = std::min(first + count, int(a.size()) - 1);
+  const size_t last = std::min(size_t(first) + size_t(count), a.size() - 1);
   // The string at last comes back in ins; Ins$ then bubbles down to first.
-  std::swap(ins, a[size_t(last)]);
-  for (int i = last; i > first; --i) std::swap(a[size_t(i)], a[size_t(i - 1)]);
+  std::swap(ins, a[last]);
+  for (size_t i = last; i > size_t(first); --i) std::swap(a[i], a[i - 1]);
 }
 
 void FindInStrArray(const StrArray& a, int first, int& count, std::string& pattern) {
@@ -178,10 +180,11 @@ void FindInStrArray(const StrArray& a, int first, int& count, std::string& patte
 }
 
 int LastNonEmpty(const StrArray& a, int last, int count) {
-  for (int k = count; k >= 1; --k) {
-    int i = last - (count - k);
-    if (i >= 0 && size_t(i) < a.size() && !a[size_t(i)].empty()) return k;
-  }
+  // Element last - count + k is the k-th; only the part inside the array is looked at.
+  const int64_t before = int64_t(last) - count;
+  const int64_t lo = std::max<int64_t>(before + 1, 0);
+  for (int64_t i = std::min<int64_t>(last, int64_t(a.size()) - 1); i >= lo; --i)
+    if (!a[size_t(i)].empty()) return int(i - before);
   return 0;
 }
 

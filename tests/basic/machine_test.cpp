@@ -44,6 +44,16 @@ TEST(Inkey, GivesNothingAPlainKeyOrAnExtendedPairAndNeverWaits) {
   EXPECT_EQ(basic::Inkey(), "");
 }
 
+// Characters above 127 are codes, not negative numbers, which would read as
+// extended keys.
+TEST(Inkey, KeyCodesOfItsTexts) {
+  EXPECT_EQ(basic::InkeyCode(""), 0);
+  EXPECT_EQ(basic::InkeyCode("a"), 97);
+  EXPECT_EQ(basic::InkeyCode("\xE9"), 233);
+  EXPECT_EQ(basic::InkeyCode(std::string("\0H", 2)), -72);
+  EXPECT_EQ(basic::InkeyCode(std::string("\0\x84", 2)), -132);
+}
+
 TEST(Speaker, BeepAndSoundAreLoggedTones) {
   pc::Reset();
   basic::BeepStmt();

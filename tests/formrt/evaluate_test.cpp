@@ -52,6 +52,23 @@ TEST_F(EvaluateTest, FailuresMarkTheTextAndGiveZero) {
   }
 }
 
+// Each parenthesis level is a nested evaluation; a formula nested deeper than
+// any person writes fails like any other bad formula instead of running the
+// machine out of stack.
+TEST_F(EvaluateTest, NestingHasALimit) {
+  auto nested = [](int depth) { return std::string(size_t(depth), '(') + "1+1" + std::string(size_t(depth), ')'); };
+  bool failed = true;
+  EXPECT_EQ(Eval(nested(formrt::kMaxNesting), &failed), 2);
+  EXPECT_FALSE(failed);
+  for (int depth : {formrt::kMaxNesting + 1, 20000}) {
+    std::string expr = nested(depth);
+    double r = 9;
+    formrt::Evaluate(expr, r);
+    EXPECT_EQ(r, 0) << depth;
+    EXPECT_EQ(expr, "%" + nested(depth)) << depth;
+  }
+}
+
 TEST_F(EvaluateTest, ConstantsAndTheInverseTrigonometry) {
   EXPECT_EQ(Eval("PI"), 3.14159265358979323846);
   EXPECT_EQ(Eval("e"), 2.71828182845904523536);

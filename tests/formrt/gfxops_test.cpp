@@ -91,6 +91,20 @@ TEST_F(Gfx, SolidBoxAndFilledBox) {
   EXPECT_EQ(GraphicsCursorY(), 25);
 }
 
+// On the 320-pixel screen a row is 40 bytes: a filled box lands on the same
+// pixels as the same points set one by one.
+TEST_F(Gfx, FilledBoxOnTheNarrowScreenCoversItsOwnPixels) {
+  pc::Reset();
+  BiosMode(0x0D);
+  StyledLine(3, 10, 20, 12, 9, -1, LineShape::kFilledBox);
+  Planes box = Snapshot();
+  pc::Reset();
+  BiosMode(0x0D);
+  for (int y = 10; y <= 12; ++y)
+    for (int x = 3; x <= 20; ++x) PSet(int16_t(x), int16_t(y), 9);
+  EXPECT_TRUE(Snapshot() == box);
+}
+
 // Off-screen points are dropped but still use up their style bits; nothing
 // lands outside the visible page or wraps onto another row.
 TEST_F(Gfx, LinesAndBoxesClipToTheScreen) {

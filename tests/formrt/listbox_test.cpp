@@ -15,6 +15,7 @@
 #include "platform/video.h"
 #include "routines/devices.h"
 #include "routines/egadraw.h"
+#include "routines/planar_fixture.h"
 
 namespace {
 
@@ -29,19 +30,9 @@ std::string Ext(int scan) { return std::string(1, '\0') + char(scan); }
 const std::string kDown = Ext(0x50), kUp = Ext(0x48), kPgDn = Ext(0x51), kEnd = Ext(0x4F);
 const std::string kHome = Ext(0x47), kShiftTab = Ext(0x0F), kAltF = Ext(0x21), kAltQ = Ext(0x10);
 
-using Planes = std::vector<uint8_t>;
-Planes Snapshot() {
-  Planes v(4 * 0x10000);
-  for (int p = 0; p < 4; ++p)
-    for (uint32_t i = 0; i < 0x10000; ++i) v[size_t(p) * 0x10000 + i] = pc::VgaPlaneByte(p, uint16_t(i));
-  return v;
-}
-int PixelIn(const Planes& v, int x, int y) {
-  size_t off = size_t(y * 80 + x / 8);
-  int bit = 7 - (x & 7), c = 0;
-  for (int p = 0; p < 4; ++p) c |= ((v[size_t(p) * 0x10000 + off] >> bit) & 1) << p;
-  return c;
-}
+using planartest::Planes;
+using planartest::PixelIn;
+using planartest::Snapshot;
 int Pixel(int x, int y) { return routines::GetPixelColor(int16_t(x), int16_t(y)); }
 
 void SetCursor(int row, int col) { basic::Locate(row, col); }

@@ -13,6 +13,7 @@
 #include "platform/timer.h"
 #include "platform/video.h"
 #include "routines/devices.h"
+#include "routines/planar_fixture.h"
 #include "routines/egadraw.h"
 
 namespace {
@@ -27,13 +28,6 @@ const std::string kEnter = "\r", kEsc = "\x1b", kBack = "\b";
 const std::string kEnd = Ext(0x4F), kHome = Ext(0x47), kLeft = Ext(0x4B), kRight = Ext(0x4D);
 const std::string kDel = Ext(0x53), kIns = Ext(0x52), kAltR = Ext(0x13), kAltC = Ext(0x2E);
 const std::string kCtrlRight = Ext(0x74), kCtrlLeft = Ext(0x73);
-
-std::vector<uint8_t> Planes() {
-  std::vector<uint8_t> v(4 * 0x10000);
-  for (int p = 0; p < 4; ++p)
-    for (uint32_t i = 0; i < 0x10000; ++i) v[size_t(p) * 0x10000 + i] = pc::VgaPlaneByte(p, uint16_t(i));
-  return v;
-}
 
 void SetCursor(int row, int col) { basic::Locate(row, col); }
 
@@ -286,7 +280,7 @@ TEST_F(ScrollInputTest, AnEndedInputLeavesOnlyItsWindowOnTheScreen) {
       SetCursor(kRow, kCol);
       ScrollInput(text, key, info);
     }
-    return Planes();
+    return planartest::Snapshot();
   };
   std::vector<uint8_t> edited = session(true);
   std::vector<uint8_t> drawn = session(false);

@@ -14,6 +14,7 @@
 #include "platform/timer.h"
 #include "platform/video.h"
 #include "routines/devices.h"
+#include "routines/planar_fixture.h"
 
 namespace {
 
@@ -38,12 +39,6 @@ void Shift(bool down) {
 }
 void Locate(int row, int col) { Bios(0x0200, uint16_t(((row - 1) << 8) | (col - 1))); }
 
-std::vector<uint8_t> Planes() {
-  std::vector<uint8_t> v(4 * 0x10000);
-  for (int p = 0; p < 4; ++p)
-    for (uint32_t i = 0; i < 0x10000; ++i) v[size_t(p) * 0x10000 + i] = pc::VgaPlaneByte(p, uint16_t(i));
-  return v;
-}
 // Every plane byte of the 640 x 480 screen through the CPU, so each offset
 // differs from its neighbours.
 void Scribble() {
@@ -309,6 +304,63 @@ TEST_F(Notes, ClipLineOfCtrlYAndShiftIns) {
   EXPECT_EQ(ed.lines[1], "First");
 }
 
+// The editor's state belongs to the program (and the machine) that used it: a
+// fresh machine starts with no clip line, whatever the last run left there.
+TEST_F(Notes, AFreshMachineHasNoClipLine) {
+  Ed old = Open({"secret", "second"}, 4, Wrapped(0));
+  Press(old, "\x19");   // "secret" into the clip line; the editor is never closed
+  SetUp();
+  Ed ed = Open({"one", "two"}, 4, Wrapped(0));
+  Shift(true);
+  Press(ed, kIns);
+  Shift(false);
+  EXPECT_EQ(Text(ed, 3), (Lines{"one", "two", ""}));
+}
+
+// The caller may shrink its array between polls; the editor then works on
+// the lines that are left and never reaches past them.
+TEST_F(Notes, AnArrayShrunkBetweenPollsIsNotOverrun) {
+  Ed ed = Open({"one", "two", "three", "four", "five", "six"}, 9, Wrapped(0));
+  ed.lines.resize(3);
+  ed.lines.shrink_to_fit();
+  At(ed, 6, 1);
+  for (const std::string& key : {std::string("x"), kDown, std::string("\x19"), std::string("\r"), kUp})
+    Press(ed, key);
+  ASSERT_EQ(ed.lines.size(), 3u);
+  EXPECT_EQ(ed.lines[1], "one");
+}
+
+// The record is the caller's between polls; a cursor it put before the first
+// line or column types there instead of outside the text.
+TEST_F(Notes, ACursorPutOutsideTheTextComesBackToIt) {
+  for (int16_t insert : {int16_t(0), int16_t(1)}) {
+    NoteEditInfo info = Wrapped(0);
+    info.Insert = insert;
+    Ed ed = Open({"one", "two"}, 4, info);
+    At(ed, 1, -5);
+    EXPECT_NO_THROW(Press(ed, "x")) << insert;
+    At(ed, 0, 2);
+    Press(ed, "y");
+    EXPECT_EQ(Text(ed, 2), (Lines{insert ? "xye" : "xyone", "two"})) << insert;
+    EXPECT_EQ(ed.info.CurLine, 1);
+    Close(ed);
+  }
+}
+
+// A tab size of 0 in the record (set up again without an opening) steps one
+// column, as at an opening.
+TEST_F(Notes, ATabSizeOfZeroStepsOneColumn) {
+  Ed ed = Open({"abcdef"}, 3, Wrapped(0, 4));
+  ed.info.TabSize = 0;
+  ed.action = 2;
+  formrt::EditNotesG(ed.lines, ed.key, ed.action, ed.info);
+  At(ed, 1, 3);
+  Press(ed, "\t");
+  EXPECT_EQ(ed.info.CurCol, 4);
+  Press(ed, kShiftTab);
+  EXPECT_EQ(ed.info.CurCol, 3);
+}
+
 TEST_F(Notes, AFullArrayRefusesNewLinesAndLosesNone) {
   const Lines full{"l1", "l2", "l3", "l4"};
   struct Step {
@@ -415,7 +467,7 @@ TEST_F(Notes, ClosingLeavesNoCursorAndTouchesNothingOutside) {
   // The caller shows the field as the editor would draw it.
   Locate(4, 11);
   formrt::ShowEditLines(lines, 1, 5, 1, 30, 0x0200 | 15);
-  auto before = Planes();
+  auto before = planartest::Snapshot();
   Ed ed = Open({"alpha beta", "gamma"}, 8, NoteEditInfo{5, 30, 0, 8, 0x020F}, 4, 11);
   bool cursor_seen = false;
   for (int i = 0; i < 7; ++i) {
@@ -423,19 +475,19 @@ TEST_F(Notes, ClosingLeavesNoCursorAndTouchesNothingOutside) {
     Press(ed, i % 2 ? kRight : kDown);
     pc::AdvanceTicks(2);
     Press(ed, "");
-    cursor_seen = cursor_seen || Planes() != before;
+    cursor_seen = cursor_seen || planartest::Snapshot() != before;
   }
   EXPECT_TRUE(cursor_seen);
   pc::AdvanceTicks(3);
   Press(ed, "");
   Close(ed);
   EXPECT_EQ(ed.action, 1);
-  EXPECT_TRUE(Planes() == before);
+  EXPECT_TRUE(planartest::Snapshot() == before);
   // After edits only the window differs.
   Ed ed2 = Open({"alpha beta", "gamma"}, 8, NoteEditInfo{5, 30, 0, 8, 0x020F}, 4, 11);
   Type(ed2, "xyz\r\x19");
   Close(ed2);
-  auto after = Planes();
+  auto after = planartest::Snapshot();
   size_t outside_diff = 0;
   for (size_t i = 0; i < after.size(); ++i)
     if (after[i] != before[i] && !InWindow(i, ed2.info)) ++outside_diff;
@@ -447,7 +499,7 @@ TEST_F(Notes, ScrollingEqualsAFullRedraw) {
   Lines text;
   for (int n = 1; n <= 30; ++n) text.push_back("line " + std::to_string(n) + " " + std::string(size_t(n), char('a' + n % 26)) + " end");
   Ed ed = Open(text, 40, NoteEditInfo{5, 12, 0, 8, 0x0309}, 6, 21);
-  auto before = Planes();
+  auto before = planartest::Snapshot();
   std::vector<std::string> keys;
   for (int i = 0; i < 9; ++i) keys.push_back(kDown);
   for (int i = 0; i < 16; ++i) keys.push_back(kRight);
@@ -468,12 +520,12 @@ TEST_F(Notes, ScrollingEqualsAFullRedraw) {
   EXPECT_GT(ed.info.FirstLine, 1);
   EXPECT_GT(ed.info.FirstCol, 1);
   Close(ed);
-  auto scrolled = Planes();
+  auto scrolled = planartest::Snapshot();
   // The same state drawn from scratch.
   ed.action = 2;
   formrt::EditNotesG(ed.lines, ed.key, ed.action, ed.info);
   Close(ed);
-  EXPECT_TRUE(Planes() == scrolled);
+  EXPECT_TRUE(planartest::Snapshot() == scrolled);
   size_t outside_diff = 0;
   for (size_t i = 0; i < scrolled.size(); ++i)
     if (scrolled[i] != before[i] && !InWindow(i, ed.info)) ++outside_diff;

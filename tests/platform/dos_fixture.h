@@ -3,15 +3,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "common/machine_fixture.h"
 #include "dos.h"
 #include "dos_files.h"
 #include "pc.h"
@@ -24,46 +22,17 @@ constexpr uint16_t kPsp = 0x2000;
 constexpr uint16_t kStrSeg = 0x3000;   // path texts
 constexpr uint16_t kBufSeg = 0x4000;   // data buffers
 
-class DosFiles : public ::testing::Test {
+class DosFiles : public testmachine::TempMachine {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/dosfiles-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    base_ = tmpl;
-    c_ = base_ / "c";
-    d_ = base_ / "d";
-    prog_ = base_ / "prog";
-    outside_ = base_ / "outside";
-    for (const auto& p : {c_, d_, prog_, outside_}) fs::create_directory(p);
-    config_.drives['C'] = c_.string();
-    config_.drives['D'] = d_.string();
-    config_.program_dir = prog_.string();
-    for (int i = 0; i < 3; ++i) config_.lpt[i] = (base_ / ("printer" + std::to_string(i + 1))).string();
-    Boot();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    for (auto& e : fs::recursive_directory_iterator(base_, ec))
-      if (!e.is_symlink()) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(base_, ec);
-  }
-
-  void Boot() {
+  void Boot() override {
     pc::Reset(config_);
     for (uint16_t i = 0; i < 0x100; ++i) pc::Poke(kPsp, i, 0);
     pc::dos::InitStandardHandles(kPsp);
     pc::dos::SetCurrentPsp(kPsp);
   }
 
-  static void Put(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-  }
-  static std::string Get(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  static void Put(const fs::path& p, const std::string& text) { PutFile(p, text); }
+  static std::string Get(const fs::path& p) { return GetFile(p); }
 
   static pc::Regs Call(uint8_t ah, pc::Regs r = {}) {
     r.ah = ah;
@@ -137,8 +106,6 @@ class DosFiles : public ::testing::Test {
     return s;
   }
 
-  fs::path base_, c_, d_, prog_, outside_;
-  pc::Config config_;
 };
 
 }  // namespace dostest

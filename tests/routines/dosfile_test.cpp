@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "basic/basic.h"
+#include "common/machine_fixture.h"
 #include "platform/dos.h"
 #include "platform/dos_files.h"
 #include "platform/pc.h"
@@ -24,45 +25,16 @@ namespace {
 namespace fs = std::filesystem;
 using namespace routines;
 
-class DosFile : public ::testing::Test {
+class DosFile : public testmachine::TempMachine {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/dosfile-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    base_ = tmpl;
-    c_ = base_ / "c";
-    d_ = base_ / "d";
-    fs::create_directories(c_);
-    fs::create_directories(d_);
-    fs::create_directories(base_ / "prog");
-    config_.drives['C'] = c_.string();
-    config_.drives['D'] = d_.string();
-    config_.program_dir = (base_ / "prog").string();
-    pc::Reset(config_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(base_, ec);
-  }
-
-  void Put(const std::string& name, const std::string& text) {
-    std::ofstream(c_ / name, std::ios::binary) << text;
-  }
-  std::string Get(const std::string& name) {
-    std::ifstream in(c_ / name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  void Put(const std::string& name, const std::string& text) { PutFile(c_ / name, text); }
+  std::string Get(const std::string& name) { return GetFile(c_ / name); }
   int16_t OpenRW(const std::string& name) {
     int16_t h = 0;
     FileOpenRW(name, h);
     EXPECT_EQ(WhichError(), 0) << name;
     return h;
   }
-
-  fs::path base_, c_, d_;
-  pc::Config config_;
 };
 
 // Stands in front of DOS: counts the calls of each function and, for the

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/machine_fixture.h"
 #include "planar_fixture.h"
 #include "platform/dos_files.h"
 #include "routines/egadraw.h"
@@ -23,31 +24,17 @@ using namespace planartest;
 using namespace routines;
 using Bytes = std::vector<uint8_t>;
 
-class Pcx : public ::testing::Test {
+class Pcx : public testmachine::TempMachine {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/pcx-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    pc::Config c;
-    c.drives['C'] = dir_.string();
-    pc::Reset(c);
+    TempMachine::SetUp();
     BiosMode(0x12);
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   Bytes Get(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string s = ss.str();
+    std::string s = GetFile(c_ / name);
     return Bytes(s.begin(), s.end());
   }
-  void Put(const std::string& name, const Bytes& b) {
-    std::ofstream(dir_ / name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), long(b.size()));
-  }
+  void Put(const std::string& name, const Bytes& b) { PutFile(c_ / name, std::string(b.begin(), b.end())); }
   // The lowest free DOS handle: 5 when the routines left nothing open.
   static int FreeHandle() {
     pc::WriteAsciiz(0x9000, 0, "C:\\PROBE");
@@ -63,10 +50,9 @@ class Pcx : public ::testing::Test {
   }
   size_t FileCount() {
     size_t n = 0;
-    for (auto& e : fs::directory_iterator(dir_)) n += e.path().filename() != "PROBE";
+    for (auto& e : fs::directory_iterator(c_)) n += e.path().filename() != "PROBE";
     return n;
   }
-  fs::path dir_;
 };
 
 int Word(const Bytes& b, size_t at) { return b[at] | (b[at + 1] << 8); }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/machine_fixture.h"
 #include "planar_fixture.h"
 #include "routines/egadraw.h"
 #include "routines/pcx.h"
@@ -53,15 +54,10 @@ bool ReadPpm(const fs::path& p, int& w, int& h, Bytes& rgb) {
   return bool(in);
 }
 
-class PcxTools : public ::testing::Test {
+class PcxTools : public testmachine::TempMachine {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/pcxtools-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    pc::Config c;
-    c.drives['C'] = dir_.string();
-    pc::Reset(c);
+    TempMachine::SetUp();
     BiosMode(0x12);
     // Distinct colours, and palette registers that are not the identity, so
     // that a reader which ignores the colour map is caught.
@@ -76,18 +72,13 @@ class PcxTools : public ::testing::Test {
     DrawBox(10, 250, 629, 470, 1);
     DrawLine(0, 479, 639, 240, 12);
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  fs::path dir_;
 };
 
 TEST_F(PcxTools, PillowSeesTheScreenIndices) {
   std::string py = PythonWithPillow();
   if (py.empty()) GTEST_SKIP() << "Pillow (python3-pil) is not installed";
   ASSERT_EQ(SavePcxScreen("C:\\SHOT.PCX"), 0);
-  ASSERT_TRUE(pc::WriteRawDump((dir_ / "SHOT.RAW").string()));
+  ASSERT_TRUE(pc::WriteRawDump((c_ / "SHOT.RAW").string()));
   std::string script = R"(
 import sys, PIL.Image
 img = PIL.Image.open(sys.argv[1])
@@ -106,22 +97,22 @@ for y in range(480):
             bad += 1
 sys.exit(1 if bad else 0)
 )";
-  std::ofstream(dir_ / "check.py") << script;
-  EXPECT_TRUE(Shell(py + " " + (dir_ / "check.py").string() + " " + (dir_ / "SHOT.PCX").string() + " " +
-                  (dir_ / "SHOT.RAW").string()));
+  std::ofstream(c_ / "check.py") << script;
+  EXPECT_TRUE(Shell(py + " " + (c_ / "check.py").string() + " " + (c_ / "SHOT.PCX").string() + " " +
+                  (c_ / "SHOT.RAW").string()));
 }
 
 TEST_F(PcxTools, PcxtoppmSeesTheScreenIndices) {
   if (!Shell("command -v pcxtoppm >/dev/null")) GTEST_SKIP() << "netpbm is not installed";
   ASSERT_EQ(SavePcxScreen("C:\\SHOT.PCX"), 0);
-  ASSERT_TRUE(Shell("pcxtoppm " + (dir_ / "SHOT.PCX").string() + " > " + (dir_ / "shot.ppm").string()));
+  ASSERT_TRUE(Shell("pcxtoppm " + (c_ / "SHOT.PCX").string() + " > " + (c_ / "shot.ppm").string()));
   int w, h;
   Bytes rgb;
-  ASSERT_TRUE(ReadPpm(dir_ / "shot.ppm", w, h, rgb));
+  ASSERT_TRUE(ReadPpm(c_ / "shot.ppm", w, h, rgb));
   ASSERT_EQ(w, 640);
   ASSERT_EQ(h, 480);
   // Back to indices through the file's own colour map.
-  Bytes file = ReadFile(dir_ / "SHOT.PCX");
+  Bytes file = ReadFile(c_ / "SHOT.PCX");
   std::map<uint32_t, int> index;
   for (int i = 0; i < 16; ++i) {
     uint32_t key = uint32_t(file[size_t(16 + 3 * i)]) << 16 | file[size_t(17 + 3 * i)] << 8 | file[size_t(18 + 3 * i)];
@@ -153,11 +144,11 @@ TEST_F(PcxTools, WeReadPpmtopcxPlanarFiles) {
       rgb[at + 2] = uint8_t((c * 71) & 255);
     }
   {
-    std::ofstream out(dir_ / "in.ppm", std::ios::binary);
+    std::ofstream out(c_ / "in.ppm", std::ios::binary);
     out << "P6\n" << w << " " << h << "\n255\n";
     out.write(reinterpret_cast<const char*>(rgb.data()), long(rgb.size()));
   }
-  ASSERT_TRUE(Shell("ppmtopcx -planes=4 " + (dir_ / "in.ppm").string() + " > " + (dir_ / "NETPBM.PCX").string()));
+  ASSERT_TRUE(Shell("ppmtopcx -planes=4 " + (c_ / "in.ppm").string() + " > " + (c_ / "NETPBM.PCX").string()));
   std::string header(836, '\0');
   ASSERT_EQ(OpenPcxFile("C:\\NETPBM.PCX", header), -1);
   ASSERT_EQ(uint8_t(header[65]), 4);

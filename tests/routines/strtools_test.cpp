@@ -1,6 +1,8 @@
 // Text, search, array and memory routines.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/pc.h"
 #include "routines/strtools.h"
 
@@ -70,6 +72,20 @@ TEST(Arrays, DeleteAndInsertExchangeStrings) {
   EXPECT_EQ(ins, "d");
   DeleteStrElement(b, 3, 10);  // past the end: stops at the last element
   EXPECT_EQ(b, (StrArray{"a", "X", "b", "e", "c"}));
+}
+
+// Counts and positions come from the caller as they are; the largest ones
+// must clip to the array, not wrap round.
+TEST(Arrays, HugeCountsClipToTheArray) {
+  StrArray a = {"a", "b", "c"};
+  DeleteStrElement(a, 1, INT_MAX);
+  EXPECT_EQ(a, (StrArray{"a", "c", "b"}));
+  std::string ins = "X";
+  InsertStrElement(a, 1, ins, INT_MAX);
+  EXPECT_EQ(a, (StrArray{"a", "X", "c"}));
+  EXPECT_EQ(ins, "b");
+  EXPECT_EQ(LastNonEmpty(a, INT_MIN, INT_MAX), 0);
+  EXPECT_EQ(LastNonEmpty(a, INT_MAX, INT_MAX), 2);
 }
 
 TEST(Arrays, FindLastAndLongest) {
