@@ -86,7 +86,7 @@ void DeleteFile(const std::string& name);
 int16_t FileExists(const std::string& spec);
 int16_t FileCountMatches(const std::string& spec);
 int32_t FileSizeByName(const std::string& spec);
-// names[first] holds the specification; the matches go into the texts of the
+// names[first] holds the search pattern; the matches go into the texts of the
 // elements after it, 12 characters each, without changing their lengths. The
 // listing stops at the last element of the array.
 void ReadDirNames(std::vector<std::string>& names, int first);

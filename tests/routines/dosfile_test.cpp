@@ -535,7 +535,7 @@ TEST_F(DosFile, ReadDirNamesWritesIntoTheElementsAfterTheSpec) {
   EXPECT_EQ(listed(a), (std::vector<std::string>{blank12, "ONE.TXT     ", "THREE.TXT   ",
                                                  "TWO.TXT     "}));
   EXPECT_EQ(a[2].substr(12), "tail");
-  EXPECT_EQ(a[4], blank12) << "three names fill the three elements after the spec";
+  EXPECT_EQ(a[4], blank12) << "three names fill the three elements after the pattern";
   // More matches than elements: the listing stops at the last element.
   std::vector<std::string> b = {"x", "*.TXT", blank12, blank12};
   ReadDirNames(b, 1);
