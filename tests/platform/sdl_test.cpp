@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/xvfb.h"
 #include "frontend.h"
 #include "pc.h"
 #include "private/frontend_parts.h"
@@ -28,29 +29,7 @@ class Window : public ::testing::Test {
     for (const char* p : kXvfbPaths)
       if (access(p, X_OK) == 0) xvfb = p;
     if (!xvfb) GTEST_SKIP() << "Xvfb is not installed";
-    // Xvfb picks a free display and writes its number to the pipe.
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    server_ = fork();
-    ASSERT_GE(server_, 0);
-    if (server_ == 0) {
-      int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) {
-        dup2(null, 1);
-        dup2(null, 2);
-      }
-      close(fds[0]);
-      std::string fd = std::to_string(fds[1]);
-      execl(xvfb, xvfb, "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-            "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd pfd{fds[0], POLLIN, 0};
-    char c;
-    while (poll(&pfd, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
+    std::string number = testxvfb::Start(xvfb, server_);
     ASSERT_FALSE(number.empty()) << "Xvfb did not start";
     setenv("DISPLAY", (":" + number).c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);

@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "common/xvfb.h"
 #include "platform/video.h"
 
 namespace {
@@ -41,28 +42,7 @@ class VlxWindow : public ::testing::Test {
     dir_ = tmpl;
     std::filesystem::create_directories(dir_ / "c");
     std::filesystem::create_directories(dir_ / "prog");
-    // Xvfb picks a free display and writes its number to the pipe.
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    server_ = fork();
-    ASSERT_GE(server_, 0);
-    if (server_ == 0) {
-      int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) {
-        dup2(null, 1);
-        dup2(null, 2);
-      }
-      close(fds[0]);
-      std::string fd = std::to_string(fds[1]);
-      execl(xvfb, xvfb, "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    pollfd pfd{fds[0], POLLIN, 0};
-    char c;
-    while (poll(&pfd, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') display_ += c;
-    close(fds[0]);
+    display_ = testxvfb::Start(xvfb, server_);
     ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
     display_ = ":" + display_;
   }
