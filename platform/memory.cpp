@@ -14,6 +14,7 @@ struct Mapping {
   MemRead read;
   MemWrite write;
   MemWriteBlock write_block;
+  MemReadBlock read_block;
 };
 
 std::vector<uint8_t> g_arena(kArenaSize);
@@ -80,7 +81,8 @@ void ResetMemory() {
 
 uint8_t* RawArena() { return g_arena.data(); }
 
-void MapMemory(uint32_t first, uint32_t last, MemRead read, MemWrite write, MemWriteBlock write_block) {
+void MapMemory(uint32_t first, uint32_t last, MemRead read, MemWrite write, MemWriteBlock write_block,
+               MemReadBlock read_block) {
   first &= kArenaSize - 1;
   last &= kArenaSize - 1;
   for (Mapping& m : g_maps)
@@ -88,9 +90,10 @@ void MapMemory(uint32_t first, uint32_t last, MemRead read, MemWrite write, MemW
       m.read = read;
       m.write = write;
       m.write_block = write_block;
+      m.read_block = read_block;
       return;
     }
-  g_maps.push_back({first, last, read, write, write_block});
+  g_maps.push_back({first, last, read, write, write_block, read_block});
   Index();  // the vector may have moved
 }
 
@@ -141,7 +144,10 @@ void ReadBlock(uint16_t seg, uint16_t off, std::span<uint8_t> out) {
     uint32_t piece_left = (1u << kPieceShift) - (a & ((1u << kPieceShift) - 1));
     size_t n = std::min({out.size() - done, size_t(piece_left), size_t(0x10000u - off)});
     const Mapping* m = Find(a);
-    for (size_t i = 0; i < n; ++i) out[done + i] = m ? (m->read ? m->read(a + uint32_t(i)) : 0xFF) : g_arena[a + i];
+    if (m && m->read_block)
+      m->read_block(a, out.data() + done, uint32_t(n));
+    else
+      for (size_t i = 0; i < n; ++i) out[done + i] = m ? (m->read ? m->read(a + uint32_t(i)) : 0xFF) : g_arena[a + i];
     done += n;
     off = uint16_t(off + n);
   }

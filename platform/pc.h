@@ -106,7 +106,9 @@ using MemWrite = void (*)(uint32_t linear, uint8_t value);
 // A device may also take a stretch of bytes at once (the same effect as n
 // single writes, in order), which block copies into video memory use.
 using MemWriteBlock = void (*)(uint32_t linear, const uint8_t* bytes, uint32_t n);
-void MapMemory(uint32_t first, uint32_t last, MemRead read, MemWrite write, MemWriteBlock write_block = nullptr);
+using MemReadBlock = void (*)(uint32_t linear, uint8_t* bytes, uint32_t n);
+void MapMemory(uint32_t first, uint32_t last, MemRead read, MemWrite write, MemWriteBlock write_block = nullptr,
+               MemReadBlock read_block = nullptr);
 
 // A read of the BIOS tick count (0040:006C-0070) is a point where time may pass.
 // A PeekW or PeekD is one read: time passes before its first byte only.

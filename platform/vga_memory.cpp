@@ -101,9 +101,30 @@ void ApertureWriteBlock(uint32_t a, const uint8_t* bytes, uint32_t n) {
   }
 }
 
+// A stretch of reads: read mode 0 of one plane with the registers looked at
+// once (the latches end up holding the last byte's planes, as after single
+// reads); every other case byte by byte.
+void ApertureReadBlock(uint32_t a, uint8_t* bytes, uint32_t n) {
+  Vga& v = g_vga;
+  bool plain = a + n - 1 <= v.a_last && v.a_window && !v.seq.chain4 && v.gfx.read_mode == 0;
+  if (!plain || n == 0) {
+    for (uint32_t i = 0; i < n; ++i) bytes[i] = ApertureRead(a + i);
+    return;
+  }
+  const int plane = v.gfx.read_plane;
+  const uint32_t mask = v.plane_mask;
+  uint32_t off = (a - 0xA0000) & 0xFFFF;
+  for (uint32_t i = 0; i < n; ++i, off = (off + 1) & 0xFFFF) {
+    v.latch = g_vmem.planes[off & mask];
+    bytes[i] = PlaneOf(v.latch, plane);
+  }
+}
+
 }  // namespace
 
-void SetupVgaMemory() { MapMemory(0xA0000, 0xBFFFF, ApertureRead, ApertureWrite, ApertureWriteBlock); }
+void SetupVgaMemory() {
+  MapMemory(0xA0000, 0xBFFFF, ApertureRead, ApertureWrite, ApertureWriteBlock, ApertureReadBlock);
+}
 
 uint8_t VgaPlaneByte(int plane, uint16_t offset) {
   return PlaneOf(g_vmem.planes[offset & g_vga.plane_mask], plane & 3);
