@@ -477,6 +477,33 @@ void DecodePcxToPage(int16_t Page) {
       line_end();
     };
     while (!done) {
+      // Plain bytes of a line, straight from the buffer, until a run code,
+      // the end of the buffered block or the end of the whole bytes.
+      int stop = std::min({whole, fit, int(limit - row_off)});
+      // (A run of one, C1h and its byte, counts as a plain byte too.)
+      auto plain = [&] {
+        if (s.pos >= s.avail || s.pos >= kBlock) return -1;
+        uint8_t c = s.buf[size_t(s.pos)];
+        if (c <= 0xC0) {
+          ++s.pos;
+          return int(c);
+        }
+        if (c != 0xC1 || s.pos + 1 >= s.avail || s.pos + 1 >= kBufBytes) return -1;
+        s.pos += 2;
+        return int(s.buf[size_t(s.pos - 1)]);
+      };
+      if (byte < stop) {
+        int c = plain();
+        if (c >= 0) {
+          if (lit_n == 0) lit_at = byte;
+          do {
+            lit[lit_n++] = uint8_t(c);
+            ++byte;
+          } while (byte < stop && (c = plain()) >= 0);
+          line_end();
+          continue;
+        }
+      }
       uint8_t code, value;
       if (!NextByte(s, false, code)) break;
       int count = 1;
