@@ -21,6 +21,7 @@
 #include "routines/devices.h"
 #include "routines/egadraw.h"
 #include "routines/gtext.h"
+#include "routines/planar_fixture.h"
 #include "routines/numfmt.h"
 
 namespace {
@@ -40,13 +41,8 @@ enum : int {
 
 int Pixel(int x, int y) { return routines::GetPixelColor(int16_t(x), int16_t(y)); }
 
-std::vector<uint8_t> Screen() {
-  std::vector<uint8_t> v;
-  v.reserve(4 * kScreenBytes);
-  for (int p = 0; p < 4; ++p)
-    for (int i = 0; i < kScreenBytes; ++i) v.push_back(pc::VgaPlaneByte(p, uint16_t(i)));
-  return v;
-}
+// The visible screen, all four planes.
+std::vector<uint8_t> Screen() { return planartest::VisiblePlanes(kScreenBytes); }
 // The screen without the scan lines of one text row.
 std::vector<uint8_t> ScreenWithoutRow(int row) {
   auto v = Screen();
@@ -55,12 +51,8 @@ std::vector<uint8_t> ScreenWithoutRow(int row) {
   return v;
 }
 
-std::vector<int> Cells(int row, int col, int n) {
-  std::vector<int> v;
-  for (int y = (row - 1) * kCell; y < row * kCell; ++y)
-    for (int x = (col - 1) * 8; x < (col - 1 + n) * 8; ++x) v.push_back(Pixel(x, y));
-  return v;
-}
+// The colours of n text cells from (row, col).
+std::vector<int> Cells(int row, int col, int n) { return planartest::CellColours(row, col, n, kCell); }
 std::vector<int> Reference(const std::string& text, int16_t colours) {
   routines::FillRectG(0, 24 * kCell, 639, 349, int16_t(colours >> 8));
   routines::GraphicsPrint(25, 1, text, colours);

@@ -19,6 +19,7 @@
 #include "routines/devices.h"
 #include "routines/egadraw.h"
 #include "routines/gtext.h"
+#include "routines/planar_fixture.h"
 
 namespace {
 
@@ -31,21 +32,10 @@ constexpr int kScreenBytes = 80 * 350;
 int Pixel(int x, int y) { return routines::GetPixelColor(int16_t(x), int16_t(y)); }
 
 // The visible screen, all four planes.
-std::vector<uint8_t> Screen() {
-  std::vector<uint8_t> v;
-  v.reserve(4 * kScreenBytes);
-  for (int p = 0; p < 4; ++p)
-    for (int i = 0; i < kScreenBytes; ++i) v.push_back(pc::VgaPlaneByte(p, uint16_t(i)));
-  return v;
-}
+std::vector<uint8_t> Screen() { return planartest::VisiblePlanes(kScreenBytes); }
 
 // The colours of n text cells from (row, col).
-std::vector<int> Cells(int row, int col, int n) {
-  std::vector<int> v;
-  for (int y = (row - 1) * kCell; y < row * kCell; ++y)
-    for (int x = (col - 1) * 8; x < (col - 1 + n) * 8; ++x) v.push_back(Pixel(x, y));
-  return v;
-}
+std::vector<int> Cells(int row, int col, int n) { return planartest::CellColours(row, col, n, kCell); }
 
 // What GraphicsPrint draws for text on a plain background, drawn at row 25
 // and read back there.

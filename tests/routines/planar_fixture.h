@@ -89,6 +89,24 @@ inline Planes Snapshot() {
   return v;
 }
 
+// The first `bytes` of each plane (the visible page), plane after plane.
+inline Planes VisiblePlanes(int bytes) {
+  Planes v;
+  v.reserve(4 * size_t(bytes));
+  for (int p = 0; p < 4; ++p)
+    for (int i = 0; i < bytes; ++i) v.push_back(pc::VgaPlaneByte(p, uint16_t(i)));
+  return v;
+}
+
+// The colours of n text cells from (row, col), cells `cell` pixels high,
+// row after row of pixels.
+inline std::vector<int> CellColours(int row, int col, int n, int cell) {
+  std::vector<int> v;
+  for (int y = (row - 1) * cell; y < row * cell; ++y)
+    for (int x = (col - 1) * 8; x < (col - 1 + n) * 8; ++x) v.push_back(Pixel(x, y));
+  return v;
+}
+
 inline int PixelIn(const Planes& v, int x, int y, uint16_t base = 0) {
   uint16_t off = uint16_t(base + y * 80 + x / 8);
   int bit = 7 - (x & 7), c = 0;
