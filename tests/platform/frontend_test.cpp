@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/png_read.h"
 #include "dos.h"
 #include "frontend.h"
 #include "pc.h"
@@ -29,22 +30,7 @@ void WriteFile(const std::string& path, const std::string& text) {
   std::fclose(f);
 }
 
-// Reads a PNG back as 0xFFRRGGBB pixels.
-bool ReadPng(const std::string& path, int& w, int& h, std::vector<uint32_t>& px) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
-  w = int(image.width);
-  h = int(image.height);
-  px.resize(size_t(w) * size_t(h));
-  for (size_t i = 0; i < px.size(); ++i)
-    px[i] = 0xFF000000u | uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
-  return true;
-}
+using testpng::ReadPng;
 
 TEST(Png, KeepsTheNativeSizeAndEveryPixel) {
   pc::Frame f;

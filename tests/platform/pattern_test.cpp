@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/png_read.h"
 #include "dos.h"
 #include "frontend.h"
 #include "pattern_expect.h"
@@ -25,21 +26,7 @@ std::string TempPath(const std::string& name) {
   return ::testing::TempDir() + "/" + std::to_string(getpid()) + "_" + name;
 }
 
-bool ReadPng(const std::string& path, int& w, int& h, std::vector<uint32_t>& px) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
-  w = int(image.width);
-  h = int(image.height);
-  px.resize(size_t(w) * size_t(h));
-  for (size_t i = 0; i < px.size(); ++i)
-    px[i] = 0xFF000000u | uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
-  return true;
-}
+using testpng::ReadPng;
 
 // The pixel value a raw dump holds for picture pixel (x, y), read by the
 // dump's documented layout (text: the attribute nibble that colours the dot,
