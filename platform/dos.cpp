@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "private/dos_files.h"
 #include "private/dos_layout.h"
 #include "private/setup.h"
 
@@ -27,6 +28,7 @@ void Dispatch(Regs& r) {
     uint8_t v;
     ~Leave() { Poke(kDosDataSeg, kInDosOff, v); }
   } leave{indos};
+  if (r.ah != 0x3F && r.ah != 0x40) files::SettleBuffers();
   fn(r);
 }
 

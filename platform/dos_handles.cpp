@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "private/dos_files.h"
@@ -20,6 +21,14 @@ constexpr uint8_t kUnused = 0xFF;
 constexpr uint16_t kMaxHandles = 255;
 // Files stay below 2 GiB, as on the FAT disks the programs knew.
 constexpr uint64_t kMaxFileSize = 0x7FFFFFFF;
+// Programs read and write in small blocks, and a small host transfer costs
+// about what a whole page does: each entry keeps what was written to it last
+// in a write-behind buffer and what follows its last read in a read-ahead
+// buffer. Every DOS call but a read or a write settles them first (see
+// SettleBuffers), so no other call, handle or program sees the file
+// otherwise than as written.
+constexpr size_t kBehindBytes = 32 * 1024;
+constexpr size_t kAheadBytes = 32 * 1024;
 
 struct Sft {
   int refs = 0;
@@ -31,10 +40,59 @@ struct Sft {
   int drive = 0;
   std::string path;          // real host path
   bool written = false;
+  std::vector<uint8_t> behind;   // written, not yet handed to the host
+  uint32_t behind_pos = 0;       // where those bytes go in the file
+  int behind_err = 0;            // errno of a flush no call could report yet
+  std::vector<uint8_t> ahead;    // the file's bytes from ahead_pos on
+  uint32_t ahead_pos = 0;
 };
 
 std::vector<Sft> g_sft;
 uint32_t g_temp_counter = 0;
+bool g_buffered = false;   // some entry may hold buffered bytes
+
+// Hands the entry's pending bytes to the host; returns how many got there and
+// leaves in *err the errno of a failure (ENOSPC for a write that stopped short).
+size_t FlushBehind(Sft& e, int* err) {
+  size_t done = 0;
+  *err = 0;
+  while (done < e.behind.size()) {
+    ssize_t n = pwrite(e.fd, e.behind.data() + done, e.behind.size() - done, off_t(e.behind_pos + done));
+    if (n > 0) {
+      done += size_t(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    *err = n < 0 ? errno : ENOSPC;
+    break;
+  }
+  e.behind.clear();
+  return done;
+}
+
+// A flush outside a write: its failure is told by the entry's next write or close.
+void FlushForLater(Sft& e) {
+  if (e.behind.empty()) return;
+  int err;
+  FlushBehind(e, &err);
+  if (err && !e.behind_err) e.behind_err = err;
+}
+
+// Before a read or write of entry `self` (-1: before any other call): what
+// the others wrote reaches the host, and a read sees the reader's own
+// writes; a write or any other call also drops every read-ahead.
+void Settle(int self, bool writing) {
+  if (!g_buffered) return;
+  g_buffered = false;
+  for (int s = 0; s < kSftSize; ++s) {
+    Sft& e = g_sft[s];
+    if (!(writing && s == self)) FlushForLater(e);
+    if (writing || self < 0) e.ahead.clear();
+    g_buffered = g_buffered || !e.behind.empty() || !e.ahead.empty();
+  }
+}
+
+bool DiskFull(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
 
 struct Jft {
   uint16_t seg = 0, off = 0, count = 0;
@@ -73,6 +131,7 @@ int FreeSft() {
 
 void Release(int s) {
   Sft& e = g_sft[s];
+  FlushForLater(e);
   if (--e.refs > 0) return;
   if (e.fd >= 0) close(e.fd);
   e = Sft{};
@@ -245,7 +304,12 @@ void Close(Regs& r) {
   int s = SftOfIn(j, r.bx);
   if (s < 0) return Fail(r, kErrInvalidHandle);
   JftSet(j, r.bx, kUnused);
+  // Closing any handle of an entry puts its writes on the disk; a write that
+  // failed there fails the close.
+  FlushForLater(g_sft[s]);
+  int err = std::exchange(g_sft[s].behind_err, 0);
   Release(s);
+  if (err) return Fail(r, DiskFull(err) ? kErrWriteFault : ErrorFromErrno(err));
   Ok(r);
 }
 
@@ -274,8 +338,8 @@ void Read(Regs& r) {
   if (s < 0) return Fail(r, kErrInvalidHandle);
   Sft& e = g_sft[s];
   if (e.access == 1) return Fail(r, kErrAccessDenied);
-  std::vector<uint8_t> buf(r.cx);
   if (e.dev != Device::None) {
+    std::vector<uint8_t> buf(r.cx);
     int got = DeviceRead(r, e.dev, buf.data(), int(buf.size()));
     if (got < 0) return;
     got = std::min(got, int(buf.size()));
@@ -290,21 +354,32 @@ void Read(Regs& r) {
     r.ax = 0;
     return Ok(r);
   }
-  ssize_t got;
-  do got = pread(e.fd, buf.data(), buf.size(), off_t(e.pos));
-  while (got < 0 && errno == EINTR);
-  if (got < 0) {
-    int err = errno;
-    c = HostCritical(r, e.drive, false, err, true);
-    if (c == Crit::Failed) return;
-    if (c == Crit::Ignored) {
-      r.ax = 0;
-      return Ok(r);
+  Settle(s, false);
+  size_t want = r.cx;
+  if (e.pos < e.ahead_pos || e.pos - e.ahead_pos + want > e.ahead.size()) {
+    e.ahead.resize(std::max(want, kAheadBytes));
+    ssize_t got;
+    do got = pread(e.fd, e.ahead.data(), e.ahead.size(), off_t(e.pos));
+    while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      int err = errno;
+      e.ahead.clear();
+      c = HostCritical(r, e.drive, false, err, true);
+      if (c == Crit::Failed) return;
+      if (c == Crit::Ignored) {
+        r.ax = 0;
+        return Ok(r);
+      }
+      return Fail(r, ErrorFromErrno(err));
     }
-    return Fail(r, ErrorFromErrno(err));
+    e.ahead.resize(size_t(got));
+    e.ahead_pos = e.pos;
+    g_buffered = true;
   }
+  size_t from = e.pos - e.ahead_pos;
+  size_t got = std::min(want, e.ahead.size() - from);
   e.pos += uint32_t(got);
-  WriteBlock(r.ds, r.dx, std::span<const uint8_t>(buf.data(), size_t(got)));
+  WriteBlock(r.ds, r.dx, std::span<const uint8_t>(e.ahead.data() + from, got));
   r.ax = uint16_t(got);
   Ok(r);
 }
@@ -333,8 +408,10 @@ void Write(Regs& r) {
   Drive& dr = DriveAt(e.drive);
   e.written = true;
   MarkArchive(e.path);
+  Settle(s, true);
   if (r.cx == 0) {
     // A write of nothing sets the file's end at the pointer.
+    FlushForLater(e);
     if (ftruncate(e.fd, off_t(std::min<uint64_t>(e.pos, kMaxFileSize))) != 0) {
       int err = errno;
       if (HostCritical(r, e.drive, true, err, true) == Crit::Failed) return;
@@ -344,16 +421,23 @@ void Write(Regs& r) {
   }
   uint64_t want = e.pos >= kMaxFileSize ? 0 : std::min<uint64_t>(r.cx, kMaxFileSize - e.pos);
   if (dr.room >= 0) want = std::min<uint64_t>(want, uint64_t(dr.room));
+  // The bytes join the entry's pending ones when they follow them; a full
+  // buffer goes to the host now, and a failure there is this write's.
+  if (!e.behind.empty() && e.behind_pos + e.behind.size() != e.pos) FlushForLater(e);
   size_t done = 0;
-  while (done < want) {
-    ssize_t n = pwrite(e.fd, buf.data() + done, size_t(want - done), off_t(e.pos + done));
-    if (n > 0) {
-      done += size_t(n);
-      continue;
+  int err = std::exchange(e.behind_err, 0);
+  if (!err) {
+    if (e.behind.empty()) e.behind_pos = e.pos;
+    size_t before = e.behind.size();
+    e.behind.insert(e.behind.end(), buf.begin(), buf.begin() + ptrdiff_t(want));
+    g_buffered = true;
+    done = size_t(want);
+    if (e.behind.size() >= kBehindBytes) {
+      size_t flushed = FlushBehind(e, &err);
+      if (err) done = flushed > before ? flushed - before : 0;
     }
-    if (n < 0 && errno == EINTR) continue;
-    int err = n < 0 ? errno : ENOSPC;
-    if (err == ENOSPC || err == EDQUOT || err == EFBIG) break;   // a full disk: short write
+  }
+  if (err && !DiskFull(err)) {   // a full disk is a short write
     c = HostCritical(r, e.drive, true, err, true);
     if (c == Crit::Failed) return;
     if (c == Crit::Ignored) {
@@ -567,7 +651,9 @@ void SetHandleCount(Regs& r) {
 void Commit(Regs& r) {
   int s = SftOf(r.bx);
   if (s < 0) return Fail(r, kErrInvalidHandle);
-  if (g_sft[s].fd >= 0) fsync(g_sft[s].fd);
+  int err = std::exchange(g_sft[s].behind_err, 0);
+  if (g_sft[s].fd >= 0 && !err && fsync(g_sft[s].fd) != 0) err = errno;
+  if (err) return Fail(r, DiskFull(err) ? kErrWriteFault : ErrorFromErrno(err));
   Ok(r);
 }
 
@@ -583,11 +669,16 @@ int StandardEntry(int s, Device d) {
 
 }  // namespace
 
+void SettleBuffers() { Settle(-1, false); }
+
 void SetupHandles() {
-  for (Sft& e : g_sft)
+  for (Sft& e : g_sft) {
+    FlushForLater(e);
     if (e.fd >= 0) close(e.fd);
+  }
   g_sft.assign(kSftSize, Sft{});
   g_temp_counter = 0;
+  g_buffered = false;
   RegisterFunction(0x3C, Create);
   RegisterFunction(0x3D, Open);
   RegisterFunction(0x3E, Close);

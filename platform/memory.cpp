@@ -131,23 +131,35 @@ void PokeFar(uint16_t seg, uint16_t off, FarPtr v) {
   PokeW(seg, uint16_t(off + 2), v.seg);
 }
 
+namespace {
+// How many bytes from linear a (seg:off) lie in one stretch that a block
+// access can take at once: inside one segment, inside 1 MiB, and either
+// inside one 4 KiB piece of video memory or wholly outside video memory.
+uint32_t StretchAt(uint32_t a, uint16_t off, size_t n) {
+  uint32_t end;
+  if (a < kRoutedFirst) end = kRoutedFirst;
+  else if (a <= kRoutedLast) end = (a | ((1u << kPieceShift) - 1)) + 1;
+  else end = kArenaSize;
+  return uint32_t(std::min({n, size_t(end - a), size_t(0x10000u - off)}));
+}
+}  // namespace
+
 void ReadBlock(uint16_t seg, uint16_t off, std::span<uint8_t> out) {
   size_t done = 0;
   while (done < out.size()) {
     // One mapping lookup for the stretch inside a 4 KiB piece of video
-    // memory; everything else byte by byte, as Peek reads it.
+    // memory; plain memory copied as it is, the tick count read as Peek
+    // reads it (time may pass before it).
     uint32_t a = Linear(seg, off);
+    uint32_t n = StretchAt(a, off, out.size() - done);
     if (a < kRoutedFirst || a > kRoutedLast) {
-      out[done++] = Peek(seg, off++);
-      continue;
+      if (g_tick_read_hook && a <= kTickLast && a + n > kTickFirst) g_tick_read_hook();
+      std::copy_n(g_arena.begin() + a, n, out.begin() + ptrdiff_t(done));
+    } else if (const Mapping* m = Find(a); m && m->read_block) {
+      m->read_block(a, out.data() + done, n);
+    } else {
+      for (uint32_t i = 0; i < n; ++i) out[done + i] = m ? (m->read ? m->read(a + i) : 0xFF) : g_arena[a + i];
     }
-    uint32_t piece_left = (1u << kPieceShift) - (a & ((1u << kPieceShift) - 1));
-    size_t n = std::min({out.size() - done, size_t(piece_left), size_t(0x10000u - off)});
-    const Mapping* m = Find(a);
-    if (m && m->read_block)
-      m->read_block(a, out.data() + done, uint32_t(n));
-    else
-      for (size_t i = 0; i < n; ++i) out[done + i] = m ? (m->read ? m->read(a + uint32_t(i)) : 0xFF) : g_arena[a + i];
     done += n;
     off = uint16_t(off + n);
   }
@@ -159,26 +171,20 @@ void WriteStretches(uint16_t seg, uint16_t off, const uint8_t* src, uint32_t n, 
   uint8_t run[1u << kPieceShift];
   while (n > 0) {
     uint32_t a = Linear(seg, off);
-    if (a < kRoutedFirst || a > kRoutedLast) {
-      WriteLinear(a, src ? *src++ : fill);
-      off = uint16_t(off + 1);
-      --n;
-      continue;
-    }
-    uint32_t piece_left = (1u << kPieceShift) - (a & ((1u << kPieceShift) - 1));
-    uint32_t k = std::min({n, piece_left, 0x10000u - off});
-    const uint8_t* bytes = src;
-    if (!bytes) {
-      std::fill_n(run, k, fill);
-      bytes = run;
-    }
-    const Mapping* m = Find(a);
+    uint32_t k = StretchAt(a, off, n);
+    const Mapping* m = a >= kRoutedFirst && a <= kRoutedLast ? Find(a) : nullptr;
     if (!m) {
-      std::copy_n(bytes, k, g_arena.begin() + a);
-    } else if (m->write_block) {
-      m->write_block(a, bytes, k);
-    } else if (m->write) {
-      for (uint32_t i = 0; i < k; ++i) m->write(a + i, bytes[i]);
+      if (src) std::copy_n(src, k, g_arena.begin() + a);
+      else std::fill_n(g_arena.begin() + a, k, fill);
+    } else {
+      const uint8_t* bytes = src;
+      if (!bytes) {
+        std::fill_n(run, k, fill);   // a routed stretch stays inside one piece
+        bytes = run;
+      }
+      if (m->write_block) m->write_block(a, bytes, k);
+      else if (m->write)
+        for (uint32_t i = 0; i < k; ++i) m->write(a + i, bytes[i]);
     }
     if (src) src += k;
     n -= k;

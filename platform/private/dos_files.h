@@ -156,6 +156,9 @@ uint16_t DeviceInfo(Device d);
 
 // Module setup: each registers its INT 21h functions.
 void SetupHandles();
+// Hands every buffered write to the host and drops every read-ahead: done
+// before each DOS call other than a handle read or write.
+void SettleBuffers();
 void SetupFind();
 
 }  // namespace pc::dos::files
