@@ -159,9 +159,18 @@ size_t EncodeLine(const uint8_t* in, size_t n, uint8_t* out) {
   uint8_t* o = out;
   for (size_t i = 0; i < n;) {
     uint8_t b = in[i];
-    size_t run = 1;
+    if (i + 1 == n || in[i + 1] != b) {
+      // A single byte: as it is, or C1h and the byte when it looks like a count.
+      bool counted = b >= 0xC0;
+      o[0] = counted ? 0xC1 : b;
+      o[1] = b;
+      o += 1 + counted;
+      ++i;
+      continue;
+    }
+    size_t run = 2;
     while (i + run < n && run < 63 && in[i + run] == b) ++run;
-    if (run > 1 || b >= 0xC0) *o++ = uint8_t(0xC0 + run);
+    *o++ = uint8_t(0xC0 + run);
     *o++ = b;
     i += run;
   }
