@@ -20,6 +20,7 @@
 
 namespace designer {
 
+using formrt::CellHeight;
 using formrt::Settings;
 namespace slot = formrt::slot;
 
@@ -62,7 +63,6 @@ CanvasState g;
 
 void ShowCoordsAt(int16_t x, int16_t y, int16_t buttons);
 
-int16_t Cell() { return std::max<int16_t>(1, Settings()[slot::kCellHeight]); }
 int16_t ScreenW() { return Settings()[slot::kScreenWidth]; }
 int16_t ScreenH() { return Settings()[slot::kScreenHeight]; }
 
@@ -107,7 +107,7 @@ int16_t BoxX() { return Settings()[slot::kStatusX]; }
 int16_t BoxY() { return Settings()[slot::kStatusY]; }
 
 void DrawSwatch() {
-  int16_t x = BoxX(), y = BoxY(), c = Cell();
+  int16_t x = BoxX(), y = BoxY(), c = CellHeight();
   routines::FillRectG(int16_t(x + 5), int16_t(y + 5), int16_t(x + 45), int16_t(y + c + 4),
                       int16_t(Settings()[slot::kDrawColor] & 15));
 }
@@ -120,7 +120,7 @@ void DrawTextSnapIndicator() { DrawIndicator(13, "\xDB", Settings()[slot::kTextS
 void DrawRelativeIndicator() { DrawIndicator(14, "\x07", Settings()[slot::kCoordsRelative] != 0); }
 
 void DrawBoxBody() {
-  int16_t x = BoxX(), y = BoxY(), c = Cell();
+  int16_t x = BoxX(), y = BoxY(), c = CellHeight();
   routines::FillRectG(x, y, int16_t(x + kBoxWidth), int16_t(y + c + 9), 7);
   Frame3D(x, y, int16_t(x + kBoxWidth), int16_t(y + c + 9), true);
   routines::DrawLine(int16_t(x + 2), int16_t(y + c + 10), int16_t(x + 158), int16_t(y + c + 10), 0);
@@ -160,8 +160,8 @@ void TextSnapToggle() {
     g.snap_saved = true;
     s[slot::kSnapX] = 8;
     s[slot::kSnapXHalf] = 4;
-    s[slot::kSnapY] = Cell();
-    s[slot::kSnapYHalf] = int16_t(Cell() / 2);
+    s[slot::kSnapY] = CellHeight();
+    s[slot::kSnapYHalf] = int16_t(CellHeight() / 2);
   } else if (g.snap_saved) {
     Tone(400);
     s[slot::kSnapX] = g.saved_snap[0];
@@ -217,8 +217,8 @@ void ApplyKey(int16_t key, int16_t& X, int16_t& Y, int16_t stepX, int16_t stepY)
     case kKeyDown: Y = int16_t(Y + stepY); return;
     case kKeyCtrlLeft: X = int16_t(X - 72); return;
     case kKeyCtrlRight: X = int16_t(X + 72); return;
-    case kKeyCtrlUp: Y = int16_t(Y - 4 * Cell()); return;
-    case kKeyCtrlDown: Y = int16_t(Y + 4 * Cell()); return;
+    case kKeyCtrlUp: Y = int16_t(Y - 4 * CellHeight()); return;
+    case kKeyCtrlDown: Y = int16_t(Y + 4 * CellHeight()); return;
     case kKeyHome: X = 0; return;
     case kKeyEnd: X = ScreenW(); return;
     case kKeyPgUp: Y = 0; return;
@@ -372,7 +372,7 @@ bool StatusBoxShown() { return g.box_shown; }
 
 void StatusBox(int16_t Action) {
   auto& s = Settings();
-  int16_t c = Cell();
+  int16_t c = CellHeight();
   switch (Action) {
     case 1: {
       s[slot::kStatusY] = std::min<int16_t>(s[slot::kStatusY], int16_t(ScreenH() - c - 12));
@@ -428,7 +428,7 @@ namespace {
 void ShowCoordsAt(int16_t x, int16_t y, int16_t b) {
   auto& s = Settings();
   if (s[slot::kStatusBox] != -1 || !g.box_shown) return;
-  int16_t c = Cell();
+  int16_t c = CellHeight();
   if (s[slot::kCoordsAsText]) {
     if (s[slot::kCoordsRelative]) {
       x = int16_t((x + 4) / 8);

@@ -28,6 +28,7 @@ namespace designer {
 
 namespace {
 
+using formrt::CellHeight;
 using formrt::Settings;
 namespace slot = formrt::slot;
 
@@ -46,11 +47,6 @@ constexpr char kAltLetters[] = "QWERTYUIOP    ASDFGHJKL     ZXCVBNM";
 
 int16_t S(int v) { return int16_t(std::clamp(v, -32768, 32767)); }
 
-int Cell() {
-  int c = Settings()[slot::kCellHeight];
-  if (c <= 0) c = pc::Peek(pc::kBdaSeg, 0x85);
-  return c > 0 ? c : 14;
-}
 
 int TextLines() {
   int n = Settings()[slot::kTextLines];
@@ -145,7 +141,7 @@ void Line(int x1, int y1, int x2, int y2, int colour) {
 // pixel row top: in 8-pixel cells the character again in white, else a line
 // under it.
 void HotKeyMark(int top, int col, char ch, int underline_y) {
-  if (Cell() == 8) {
+  if (CellHeight() == 8) {
     routines::GraphicsPrintAtYClear(S(top), S(col), std::string(1, ch), 15);
   } else {
     Line((col - 1) * 8, underline_y, (col - 1) * 8 + 6, underline_y, 0);
@@ -225,7 +221,7 @@ bool TakesTab(int16_t type) { return (type >= kDlgCheckBox && type <= kDlgListBo
 
 void Layout(Run& r) {
   Dialog& d = r.d;
-  d.c = Cell();
+  d.c = CellHeight();
   const int c = d.c, n = Count(r);
   int rows = 0, min_rows = 0, width = 0;
   for (int i = 1; i <= n; ++i) {
@@ -1036,7 +1032,7 @@ void LineEditG(std::string& Text, int16_t& LeftCol, std::string& ExitKey, int16_
     ExitKey = std::string(1, kTab);
     return;
   }
-  const int c = Cell(), row = basic::CsrLin(), top = (row - 1) * c;
+  const int c = CellHeight(), row = basic::CsrLin(), top = (row - 1) * c;
   const std::string original = Text;
   bool selected = MouseButtons == 0;
   int16_t shown = 0;
@@ -1168,7 +1164,7 @@ void LineEditG(std::string& Text, int16_t& LeftCol, std::string& ExitKey, int16_
 
 void DrawPushButton(int16_t X, int16_t Y, int16_t W, int16_t H, const std::string& Caption,
                     int16_t State, int16_t HotKey) {
-  const int c = Cell();
+  const int c = CellHeight();
   if (W < 2 || H < 2) return;
   if (State == 0) {
     // Pressed: the inside moves 2 pixels down and right under a dark edge.
@@ -1228,7 +1224,7 @@ const char* const kCaptions[2][3] = {{"Ok", "Cancel", "Re-Try"}, {"Ok", "No", "C
 }  // namespace
 
 std::vector<DlgItem> MsgBoxItems(const std::vector<std::string>& Msg, int16_t MsgStyle, int16_t& Icon) {
-  const int cell = Cell(), g8 = cell == 8 ? 8 : 0;
+  const int cell = CellHeight(), g8 = cell == 8 ? 8 : 0;
   const int buttons = std::clamp(MsgStyle % 10, 0, 3);
   int indent = 0, extra = 0;
   Icon = 0;
@@ -1314,7 +1310,7 @@ void DrawMsgIcon(int16_t& X, int16_t& Y, int16_t& Kind) {
   using formrt::CircleArc;
   using formrt::LineShape;
   using formrt::StyledLine;
-  const int cell = Cell();
+  const int cell = CellHeight();
   auto box = [](int x, int y, int dx, int dy, int colour) {
     StyledLine(S(x), S(y), S(x + dx), S(y + dy), S(colour), -1, LineShape::kFilledBox);
   };

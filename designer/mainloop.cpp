@@ -16,6 +16,7 @@
 
 namespace designer {
 
+using formrt::CellHeight;
 using formrt::Settings;
 namespace slot = formrt::slot;
 
@@ -37,7 +38,6 @@ constexpr int16_t kKeyF1 = -59, kKeyF2 = -60, kKeyF3 = -61, kKeyF4 = -62, kKeyF5
 
 enum Col { kFileCol = 0, kEditCol = 1, kDrawCol = 2, kSettingsCol = 3, kComposeCol = 4 };
 
-int16_t Cell() { return std::max<int16_t>(1, Settings()[slot::kCellHeight]); }
 
 // ---- Commands this module carries out ------------------------------------------
 
@@ -117,12 +117,12 @@ void PalettePlaceFor(int16_t x, int16_t y, int16_t& left, int16_t& top) {
 }
 
 void XorOutline(int16_t x, int16_t y) {
-  routines::DrawBox(x, y, int16_t(x + 158), int16_t(y + Cell() + 9), 0x1808);
+  routines::DrawBox(x, y, int16_t(x + 158), int16_t(y + CellHeight() + 9), 0x1808);
 }
 
 void DragStatusBox() {
   auto& s = Settings();
-  int16_t c = Cell();
+  int16_t c = CellHeight();
   int16_t left = s[slot::kStatusX], top = s[slot::kStatusY];
   routines::HideCursor();
   StatusBox(2);
@@ -224,7 +224,7 @@ void PrepareMainLoop() {
   FillMenuTables(g_menu, g_stat);
   if (ShowDotGrid) {
     routines::HideCursor();
-    int16_t h = Cell();
+    int16_t h = CellHeight();
     formrt::DrawDotGrid(0, 0, s[slot::kScreenWidth], s[slot::kScreenHeight], 8, h, 32, int16_t(2 * h), 8, 7);
     routines::ShowCursor();
   }
@@ -234,7 +234,7 @@ void PrepareMainLoop() {
 bool MainLoopTurn() {
   auto& s = Settings();
   GetCanvasInput(L.X, L.Y, L.Button, L.KeyCode);
-  int16_t c = Cell();
+  int16_t c = CellHeight();
   if (L.Button == 1 && s[slot::kStatusBox] == -1 && s[slot::kStatusX] < L.X &&
       L.X < s[slot::kStatusX] + 158 && s[slot::kStatusY] <= L.Y && L.Y <= s[slot::kStatusY] + c + 9)
     DragStatusBox();

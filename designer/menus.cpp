@@ -16,6 +16,7 @@
 
 namespace designer {
 
+using formrt::CellHeight;
 using formrt::Settings;
 namespace slot = formrt::slot;
 
@@ -40,7 +41,6 @@ struct MenuState {
 };
 MenuState m;
 
-int16_t Cell() { return std::max<int16_t>(1, Settings()[slot::kCellHeight]); }
 uint16_t SaveSeg() { return Settings()[slot::kDisplayCode] == kDisplayVga ? 0xAA00 : 0xA800; }
 
 int HotIndex(int16_t stat) { return uint16_t(stat) >> 8; }
@@ -95,7 +95,7 @@ int16_t ReadKey() {
 bool MousePresent() { return Settings()[slot::kMousePresent] != 0; }
 
 void BarStrip(int16_t restore) {
-  routines::SaveRestoreVideoSeg(1, 0, kBarBytes, int16_t(Cell() + 1), SaveSeg(), restore);
+  routines::SaveRestoreVideoSeg(1, 0, kBarBytes, int16_t(CellHeight() + 1), SaveSeg(), restore);
 }
 
 void TitleMark(const MenuText& menu, const MenuStatus& stat, int col, int16_t underline_word) {
@@ -103,10 +103,10 @@ void TitleMark(const MenuText& menu, const MenuStatus& stat, int col, int16_t un
   int i = HotIndex(stat[0][size_t(col)]);
   if (i >= int(title.size())) return;
   int16_t at = int16_t(TitleColumn(menu, stat, col) + i);
-  if (Cell() == 8)
+  if (CellHeight() == 8)
     routines::GraphicsPrint(1, at, title.substr(size_t(i), 1), Settings()[slot::kHotKeyColor]);
   else
-    UnderlineHotKeyG(int16_t(Cell() - 2), at, underline_word);
+    UnderlineHotKeyG(int16_t(CellHeight() - 2), at, underline_word);
 }
 
 void HighlightTitle(const MenuText& menu, const MenuStatus& stat, int col, int16_t word) {
@@ -124,7 +124,7 @@ void DrawItem(const MenuText& menu, const MenuStatus& stat, int col, int r, bool
   auto& s = Settings();
   const std::string& item = menu[size_t(r)][size_t(col)];
   int16_t st = stat[size_t(r)][size_t(col)];
-  int16_t c = Cell(), y = int16_t(r * c + 1);
+  int16_t c = CellHeight(), y = int16_t(r * c + 1);
   if (item == "-") {
     int16_t ly = int16_t((r + 1) * c - c / 2);
     routines::DrawLine(int16_t(m.T * 8 - 8), ly, int16_t(m.T * 8 + m.W * 8 + 23), ly,
@@ -159,11 +159,11 @@ void SetRow(const MenuText& menu, const MenuStatus& stat, int col, int16_t row) 
 // The saved rectangle starts a byte left of the box and ends at the screen's
 // right edge at the latest.
 int16_t BoxBytes() { return int16_t(std::min(m.W + 7, 82 - m.T)); }
-int16_t BoxRows() { return int16_t((m.N + 1) * Cell()); }
+int16_t BoxRows() { return int16_t((m.N + 1) * CellHeight()); }
 
 void CloseBox(const MenuText& menu, const MenuStatus& stat) {
   if (m.box_open)
-    routines::SaveRestoreVideoSeg(int16_t(m.T - 1), Cell(), BoxBytes(), BoxRows(), uint16_t(SaveSeg() + 0x100), -1);
+    routines::SaveRestoreVideoSeg(int16_t(m.T - 1), CellHeight(), BoxBytes(), BoxRows(), uint16_t(SaveSeg() + 0x100), -1);
   if (m.title_lit && m.open_col >= 0 && m.open_col < kMenuCols)
     HighlightTitle(menu, stat, m.open_col, Settings()[slot::kMenuColor]);
   m.title_lit = false;
@@ -188,7 +188,7 @@ void OpenColumn(const MenuText& menu, const MenuStatus& stat, int16_t& column, i
   if (m.T + m.W + 3 > 80) m.T = 77 - m.W;
   m.T = std::max(m.T, 2);
   row = int16_t(std::clamp<int>(row, 1, m.N));
-  int16_t c = Cell();
+  int16_t c = CellHeight();
   uint16_t seg = uint16_t(SaveSeg() + 0x100);
   routines::SaveRestoreVideoSeg(int16_t(m.T - 1), c, BoxBytes(), BoxRows(), seg, 0);
   s[slot::kSaveSegment] = int16_t((BoxBytes() * BoxRows() + 16) / 16 + seg);
@@ -229,7 +229,7 @@ int TitleAt(const MenuText& menu, const MenuStatus& stat, int col) {
 // One pass over the mouse and the keyboard; kChose, kCancel or 0.
 // The text row and column of a pixel position, as the menus count them.
 void CellOf(int16_t x, int16_t y, int& row, int& col) {
-  row = y <= 0 ? 1 : (y - 1) / Cell() + 1;
+  row = y <= 0 ? 1 : (y - 1) / CellHeight() + 1;
   col = x / 8 + 1;
 }
 bool InBox(int row, int col) {
@@ -417,7 +417,7 @@ void FillMenuTables(MenuText& menu, MenuStatus& stat) {
 
 void DrawMenuBarG(MenuText& Menu, MenuStatus& MenuStat, int16_t ShowHotKeys) {
   auto& s = Settings();
-  int16_t c = Cell();
+  int16_t c = CellHeight();
   routines::FillRectG(0, 0, kBarRight, int16_t(c - 1), 7);
   for (int k = 0; k < kMenuCols; ++k) {
     if (Menu[0][size_t(k)].empty()) continue;
@@ -432,7 +432,7 @@ void DrawMenuBarG(MenuText& Menu, MenuStatus& MenuStat, int16_t ShowHotKeys) {
 }
 
 void GreyMenuItemG(int16_t Row, int16_t Col, int16_t Width, int16_t Colour) {
-  int16_t c = Cell();
+  int16_t c = CellHeight();
   int16_t mask = 0x55;
   for (int y = (Row - 1) * c + 1; y <= Row * c; ++y) {
     for (int b = Col; b < Col + Width; ++b)
@@ -442,7 +442,7 @@ void GreyMenuItemG(int16_t Row, int16_t Col, int16_t Width, int16_t Colour) {
 }
 
 void UnderlineHotKeyG(int16_t PixelRow, int16_t Col, int16_t ColourWord) {
-  int16_t y = Cell() == 8 ? int16_t(PixelRow - 1) : PixelRow;
+  int16_t y = CellHeight() == 8 ? int16_t(PixelRow - 1) : PixelRow;
   routines::DrawLine(int16_t(Col * 8 - 8), y, int16_t(Col * 8 - 2), y, int16_t(ColourWord & 15));
 }
 
@@ -471,7 +471,7 @@ int16_t MenuBarKeysG(MenuText& Menu, MenuStatus& MenuStat) {
   int cur = 0;
   auto highlight = [&] {
     HighlightTitle(Menu, MenuStat, cur, 15);
-    if (Cell() != 8) TitleMark(Menu, MenuStat, cur, 15);
+    if (CellHeight() != 8) TitleMark(Menu, MenuStat, cur, 15);
   };
   highlight();
   for (;;) {
@@ -491,7 +491,7 @@ int16_t MenuBarKeysG(MenuText& Menu, MenuStatus& MenuStat) {
       } else if ((b & 1) || count > 0 || (held & 1)) {
         held = 0;
         int col = x / 8 + 1;
-        if (y < Cell() && col >= 1 && col <= 45) return int16_t(col <= 8 ? 0 : col <= 14 ? 1 : col <= 20 ? 2 : col <= 30 ? 3 : 4);
+        if (y < CellHeight() && col >= 1 && col <= 45) return int16_t(col <= 8 ? 0 : col <= 14 ? 1 : col <= 20 ? 2 : col <= 30 ? 3 : 4);
         routines::WaitMouseRelease();
         key = 27;
       }

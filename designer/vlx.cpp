@@ -23,6 +23,7 @@
 
 namespace designer {
 
+using formrt::CellHeight;
 using formrt::Settings;
 namespace slot = formrt::slot;
 
@@ -79,8 +80,6 @@ void SelectCharacterSet8(int rows) {
   r.dl = uint8_t(rows);
   pc::Int(0x10, r);
 }
-
-int16_t CellHeight() { return Settings()[slot::kCellHeight]; }
 
 // ---- The persisted words ------------------------------------------------------
 // A damaged file must not hand the program a step of 0 (a division), a box

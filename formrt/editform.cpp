@@ -107,7 +107,6 @@ int16_t Clamp16(double v) {
   return int16_t(std::clamp<double>(v, -32768, 32767));
 }
 int16_t S(int slot_no) { return Settings()[size_t(slot_no)]; }
-int16_t Cell() { return std::max<int16_t>(1, detail::CellHeight()); }
 
 bool Valid(const Ctx& c, int el) { return el >= 0 && size_t(el) < c.fld.size(); }
 FieldInfoG& Field(Ctx& c, int el) {
@@ -125,8 +124,8 @@ bool IsPixelPlaced(int type) { return type >= kMouse && type <= kVScroll; }
 bool IsTextType(int type) { return type >= 1 && type <= 19; }
 
 // Text row and columns a field covers for Up and Down.
-int TopTextRow(const FieldInfoG& f) { return f.Row / Cell() + 1; }
-int BottomTextRow(const FieldInfoG& f) { return f.ScratchI / Cell() + 1; }
+int TopTextRow(const FieldInfoG& f) { return f.Row / CellHeight() + 1; }
+int BottomTextRow(const FieldInfoG& f) { return f.ScratchI / CellHeight() + 1; }
 
 int PageLast(const Ctx& c, int header) {
   if (!Valid(c, header)) return 0;
@@ -135,7 +134,7 @@ int PageLast(const Ctx& c, int header) {
 
 void SetCursorHeight(Ctx& c) {
   detail::CursorOff();
-  detail::Cursor().height = c.frm.InsMode ? Cell() : int16_t(2);
+  detail::Cursor().height = c.frm.InsMode ? CellHeight() : int16_t(2);
 }
 
 std::string KeyText(int16_t code) {
@@ -568,7 +567,7 @@ void CloseList(Ctx& c) {
 
 void ReadMouse(Ctx& c) { routines::MouseState(c.frm.MouseX, c.frm.MouseY, c.frm.MouseBtn); }
 void MouseCell(Ctx& c, int16_t x, int16_t y) {
-  c.frm.MRow = int16_t(y / Cell() + 1);
+  c.frm.MRow = int16_t(y / CellHeight() + 1);
   c.frm.MCol = int16_t(x / 8 + 1);
 }
 
@@ -696,7 +695,7 @@ bool EnterField(Ctx& c) {
   FieldInfoG& f = Current(c);
   e.type = EffectiveType(f);
   if (IsTextType(f.FType)) {
-    int x = f.LCol * 8 - 1, y = Cell() * f.Row - 1;
+    int x = f.LCol * 8 - 1, y = CellHeight() * f.Row - 1;
     e.background = (x >= 0 && y >= 0) ? routines::GetPixelColor(Clamp16(x), Clamp16(y)) : int16_t(0);
     e.field_colour = int16_t((f.Value & 0xFF) | (e.background << 8));
     CursorColorOp() = int16_t(routines::kOpXor | ((e.background ^ 15) & 0x0F));
@@ -861,7 +860,7 @@ void DefaultInput(Ctx& c, std::string& key) {
   const FieldInfoG& f = Current(c);
   if (IsTextType(f.FType)) {
     detail::EngineCursor& cur = detail::Cursor();
-    int16_t x = int16_t((f.LCol + frm.CurCol - 2) * 8), y = int16_t(Cell() * f.Row);
+    int16_t x = int16_t((f.LCol + frm.CurCol - 2) * 8), y = int16_t(CellHeight() * f.Row);
     if (cur.shown && (cur.x != x || cur.y != y)) detail::CursorOff();
     cur.x = x;
     cur.y = y;
@@ -1085,21 +1084,11 @@ bool KeyTable(Ctx& c, const std::string& key) {
   const bool region_or_button = f.FType == kMouse || f.FType == kButton;
 
   if (region_or_button) {
-    if (k == kEnter) {
-      if (e.from_release) {
-        frm.KeyCode = f.Value;
-        return false;
-      }
-      if (!e.pressed) {
-        Press(c, frm.FldNo);
-        e.held = true;
-        frm.KeyCode = f.FType == kMouse ? int16_t(frm.FldNo + 255) : int16_t(0);
-      } else {
-        frm.KeyCode = 0;
-      }
-      return true;
+    if (k == kEnter && e.from_release) {
+      frm.KeyCode = f.Value;
+      return false;
     }
-    if (IsHotKey(k, f.Value) && !e.from_release && !e.mouse_press) {
+    if (k == kEnter || (IsHotKey(k, f.Value) && !e.from_release && !e.mouse_press)) {
       if (!e.pressed) {
         Press(c, frm.FldNo);
         e.held = true;

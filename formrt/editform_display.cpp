@@ -56,7 +56,7 @@ int16_t Clamp16(long v) { return int16_t(std::clamp<long>(v, -32768, 32767)); }
 
 // The colour of the picture just left of and above a text field's first cell.
 int16_t BackgroundAt(const FieldInfoG& f) {
-  int x = f.LCol * 8 - 1, y = detail::CellHeight() * f.Row - 1;
+  int x = f.LCol * 8 - 1, y = CellHeight() * f.Row - 1;
   if (x < 0 || y < 0) return 0;
   return routines::GetPixelColor(Clamp16(x), Clamp16(y));
 }
@@ -236,7 +236,7 @@ void ShowHelpBox(std::string& Text, int16_t& Row) {
   if (Row < 1) Row = 1;
   b = Row + n + 1;
 
-  const int cell = detail::CellHeight();
+  const int cell = CellHeight();
   const int a = cell == 8 ? 2 : 0;
   int y1 = cell * (Row - 1) - a;
   int y2 = cell * b - a;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "scrollin_textcursor.h"   // CellHeight
+#include "settings.h"
 
 namespace formrt::detail {
 

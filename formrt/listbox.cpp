@@ -8,7 +8,8 @@
 
 #include "basic/machine.h"
 #include "formrt/scrollb.h"
-#include "formrt/scrollin_textcursor.h"
+#include "formrt/settings.h"
+#include "formrt/text_cursor.h"
 #include "routines/devices.h"
 #include "routines/egadraw.h"
 #include "routines/gtext.h"
@@ -197,7 +198,7 @@ void Open(std::vector<std::string>& items, int16_t& current, int16_t width, int1
   s.n = int16_t(std::min<size_t>(items.empty() ? 0 : items.size() - 1, 32767));
   s.hotCount = int16_t(std::min<size_t>(hotKeys.empty() ? 0 : hotKeys.size() - 1, 32767));
   s.count = int16_t(routines::LastNonEmpty(items, s.n, s.n));
-  s.cell = detail::CellHeight();
+  s.cell = CellHeight();
   if (action != kListReopen) {
     Geometry(s, rows, width);
   } else {

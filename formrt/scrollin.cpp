@@ -7,7 +7,8 @@
 
 #include "basic/machine.h"
 #include "formrt/editform_blink.h"
-#include "formrt/scrollin_textcursor.h"
+#include "formrt/settings.h"
+#include "formrt/text_cursor.h"
 #include "routines/devices.h"
 #include "routines/egadraw.h"
 #include "routines/gtext.h"
@@ -51,7 +52,7 @@ void CursorOff(InputState& s) {
 void CursorBlink(InputState& s, const ScrollTextInfo& info) {
   if (!s.blink) {
     s.blinkX = int16_t((info.CursorCol - 1) * 8);
-    s.blinkY = int16_t(detail::CellHeight() * s.row);
+    s.blinkY = int16_t(CellHeight() * s.row);
     s.blinkH = s.height;
   }
   BlinkCursor(s.blinkX, s.blinkY, s.blinkH, s.blink, kBlinkRate);
@@ -155,7 +156,7 @@ void HandleKey(std::string& text, ScrollTextInfo& info, InputState& s) {
       break;
     case kKeyIns:
       info.InsertMode = info.InsertMode ? 0 : -1;
-      s.height = info.InsertMode ? detail::CellHeight() : kOvertypeHeight;
+      s.height = info.InsertMode ? CellHeight() : kOvertypeHeight;
       break;
     case kKeyEsc:
       text = Fit(s.copy, info.MaxLen);
@@ -208,7 +209,7 @@ void ReadMouse(ScrollTextInfo& info, InputState& s) {
     return;
   }
   int mcol = info.MouseX / 8 + 1;
-  int mrow = info.MouseY / detail::CellHeight() + 1;
+  int mrow = info.MouseY / CellHeight() + 1;
   if (mrow != s.row || mcol < s.left || mcol > s.right) {
     s.clickedOutside = true;
     info.KeyOut = kKeyEnter;
@@ -273,7 +274,7 @@ void Start(std::string& text, ScrollTextInfo& info, InputState& s) {
   DrawWindow(text, info, s.color);
   if (info.State == kScrollDrawOnly) return;
   info.CursorCol = int16_t(s.left + info.KeyOut - 1);
-  s.height = info.InsertMode ? detail::CellHeight() : kOvertypeHeight;
+  s.height = info.InsertMode ? CellHeight() : kOvertypeHeight;
   if (info.State != kScrollModal) info.State = kScrollEditing;
 }
 

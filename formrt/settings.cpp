@@ -11,6 +11,14 @@ pc::ProgramLocal<BevelProperties> g_bevel;
 }  // namespace
 
 SettingsArray& Settings() { return *g_settings; }
+
+int16_t CellHeight() {
+  constexpr int16_t kMaxCellHeight = 32;
+  int16_t cell = Settings()[slot::kCellHeight];
+  if (cell >= 1 && cell <= kMaxCellHeight) return cell;
+  int16_t bios = pc::Peek(pc::kBdaSeg, 0x85);
+  return bios >= 1 && bios <= kMaxCellHeight ? bios : int16_t(8);
+}
 BevelProperties& Bevel() { return *g_bevel; }
 
 }  // namespace formrt

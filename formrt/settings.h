@@ -13,6 +13,12 @@ using SettingsArray = std::array<int16_t, 101>;
 // The program's own Settings array.
 SettingsArray& Settings();
 
+// The character cell height every control and the designer lay text rows out
+// by: Settings(71) when it is a real character height (1-32), else the BIOS's
+// at 0040:0085, else 8. A row position computed from anything taller could
+// overflow.
+int16_t CellHeight();
+
 // Slot numbers. Slots 1-25, 57 and 65 persist in VLX.CNF.
 namespace slot {
 constexpr int kSnapX = 1;            // horizontal snap step in pixels

@@ -10,8 +10,8 @@
 #include "basic/basic.h"
 #include "basic/machine.h"
 #include "basic/screen.h"
-#include "formrt/scrollin_textcursor.h"
 #include "formrt/settings.h"
+#include "formrt/text_cursor.h"
 #include "platform/pc.h"
 #include "routines/devices.h"
 #include "routines/egadraw.h"
@@ -78,8 +78,6 @@ std::string& Line(int n) {
   return (*g_lines)[size_t(n)];
 }
 int Len(int n) { return int(Line(n).size()); }
-
-int CellHeight() { return detail::CellHeight(); }
 
 int ScreenRows() {
   int16_t mode, page, size, rows, cols;

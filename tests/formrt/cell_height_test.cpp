@@ -2,7 +2,6 @@
 // setting when it is a real character height, the BIOS's otherwise.
 #include <gtest/gtest.h>
 
-#include "formrt/scrollin_textcursor.h"
 #include "formrt/settings.h"
 #include "platform/pc.h"
 
@@ -10,7 +9,7 @@ namespace {
 
 using namespace formrt;
 
-TEST(CellHeight, SettingWhenPlausibleElseTheBiosHeight) {
+TEST(CellHeightRule, SettingWhenPlausibleElseTheBiosHeight) {
   struct Case {
     int16_t setting;
     uint8_t bios;
@@ -23,7 +22,7 @@ TEST(CellHeight, SettingWhenPlausibleElseTheBiosHeight) {
     pc::Reset();
     pc::Poke(pc::kBdaSeg, 0x85, c.bios);
     Settings()[slot::kCellHeight] = c.setting;
-    EXPECT_EQ(detail::CellHeight(), c.want);
+    EXPECT_EQ(CellHeight(), c.want);
   }
 }
 
