@@ -12,6 +12,7 @@
 #include "basic/basic.h"
 #include "basic/machine.h"
 #include "basic/screen.h"
+#include "common/ega_screen.h"
 #include "designer/formdef.h"
 #include "designer/gdialog.h"
 #include "formrt/settings.h"
@@ -135,15 +136,7 @@ class Dialogs : public ::testing::Test {
  protected:
   static constexpr int kCell = 14;
   void SetUp() override {
-    pc::Reset();
-    pc::Regs r;
-    r.ax = 0x0010;
-    pc::Int(0x10, r);
-    auto& s = Settings();
-    s[slot::kCellHeight] = kCell;
-    s[slot::kTextLines] = 25;
-    s[slot::kScreenWidth] = 640;
-    s[slot::kScreenHeight] = 350;
+    auto& s = testmachine::StartEgaScreen(kCell);
     s[slot::kButtonHeight] = 20;
     s[slot::kDisplayCode] = 8;
     s[slot::kAspect] = 729;

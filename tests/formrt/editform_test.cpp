@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ega_screen.h"
 #include "formrt/editform.h"
 #include "formrt/fields.h"
 #include "formrt/scrollb.h"
@@ -125,14 +126,7 @@ class EditForm : public ::testing::Test {
     frm = FormInfoG{};
     action = 1;
     form = FormStrArray(kElements, 1);
-    pc::Reset();
-    pc::Regs r;
-    r.ax = 0x0010;
-    pc::Int(0x10, r);
-    auto& s = Settings();
-    s[slot::kCellHeight] = kCell;
-    s[slot::kTextLines] = 25;
-    s[slot::kScreenHeight] = 350;
+    auto& s = testmachine::StartEgaScreen(kCell);
     s[slot::kSaveSegment] = int16_t(0xA800);
     s[slot::kHelpOutline] = 0;
     s[slot::kHelpFill] = 7;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "basic/screen.h"
+#include "common/ega_screen.h"
 #include "formrt/listbox.h"
 #include "formrt/settings.h"
 #include "platform/mouse.h"
@@ -44,14 +45,7 @@ struct Box {
 class ListBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    pc::Reset();
-    pc::Regs r;
-    r.ax = 0x0010;
-    pc::Int(0x10, r);
-    auto& s = Settings();
-    s[slot::kCellHeight] = kCell;
-    s[slot::kTextLines] = 25;
-    s[slot::kScreenHeight] = 350;
+    auto& s = testmachine::StartEgaScreen(kCell);
     s[slot::kListColor] = kListColors;
     s[slot::kListCurrent] = kCurrentColors;
     s[slot::kListBarFace] = 7;
