@@ -28,7 +28,7 @@ void Dispatch(Regs& r) {
     uint8_t v;
     ~Leave() { Poke(kDosDataSeg, kInDosOff, v); }
   } leave{indos};
-  if (r.ah != 0x3F && r.ah != 0x40) files::SettleBuffers();
+  files::SettleBuffers(r);
   fn(r);
 }
 

@@ -24,9 +24,9 @@ constexpr uint64_t kMaxFileSize = 0x7FFFFFFF;
 // Programs read and write in small blocks, and a small host transfer costs
 // about what a whole page does: each entry keeps what was written to it last
 // in a write-behind buffer and what follows its last read in a read-ahead
-// buffer. Every DOS call but a read or a write settles them first (see
-// SettleBuffers), so no other call, handle or program sees the file
-// otherwise than as written.
+// buffer. Every other DOS call that can see or change a file settles them
+// first (see SettleBuffers), so no other call, handle or program sees the
+// file otherwise than as written.
 constexpr size_t kBehindBytes = 32 * 1024;
 constexpr size_t kAheadBytes = 32 * 1024;
 
@@ -669,7 +669,28 @@ int StandardEntry(int s, Device d) {
 
 }  // namespace
 
-void SettleBuffers() { Settle(-1, false); }
+void SettleBuffers(const Regs& r) {
+  switch (r.ah) {
+    case 0x3F:
+    case 0x40:
+      return;   // they settle what they need themselves
+    // Calls that neither look at a file nor change one: the console (whose
+    // redirected transfers come back through 3Fh, 40h and 4400h), drive and
+    // directory names, vectors, the clock, memory, processes and versions.
+    case 0x01: case 0x02: case 0x06: case 0x07: case 0x08: case 0x09: case 0x0A: case 0x0B:
+    case 0x0C: case 0x0E: case 0x19: case 0x1A: case 0x25: case 0x2A: case 0x2B: case 0x2C:
+    case 0x2D: case 0x2F: case 0x30: case 0x33: case 0x34: case 0x35: case 0x47: case 0x48:
+    case 0x49: case 0x4A: case 0x4D: case 0x50: case 0x51: case 0x52: case 0x58: case 0x59:
+    case 0x62: case 0x67:
+      return;
+    case 0x44:
+      if (r.al <= 0x01) return;   // device information
+      break;
+    default:
+      break;
+  }
+  Settle(-1, false);
+}
 
 void SetupHandles() {
   for (Sft& e : g_sft) {

@@ -156,9 +156,9 @@ uint16_t DeviceInfo(Device d);
 
 // Module setup: each registers its INT 21h functions.
 void SetupHandles();
-// Hands every buffered write to the host and drops every read-ahead: done
-// before each DOS call other than a handle read or write.
-void SettleBuffers();
+// Before the DOS call in r: hands every buffered write to the host and drops
+// every read-ahead, unless the call can neither see nor change a file.
+void SettleBuffers(const Regs& r);
 void SetupFind();
 
 }  // namespace pc::dos::files

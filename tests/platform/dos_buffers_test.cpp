@@ -90,7 +90,7 @@ TEST_F(Buffers, CloseOfADuplicateCommitAndAnotherProgramsOpenSeeTheWrites) {
   EXPECT_EQ(fs::file_size(c_ / "LOG.TXT"), 150u) << "commit flushes";
   Write(h, "tail");
   EXPECT_EQ(DosRead("LOG.TXT"), std::string(100, 'a') + std::string(50, 'b') + "tail");
-  // A host change between two reads of an open handle is seen after any other call.
+  // A host change between two reads of an open handle is seen after a seek.
   uint16_t rd = OpenRW("LOG.TXT");
   EXPECT_EQ(Read(rd, 3), "aaa");
   Close(h);
