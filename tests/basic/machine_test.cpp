@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "basic/machine.h"
+#include "common/bios_clock.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/pc.h"
@@ -14,13 +15,7 @@
 
 namespace {
 
-void SetTickCount(uint32_t ticks) {
-  pc::Regs r;
-  r.ah = 0x01;
-  r.cx = uint16_t(ticks >> 16);
-  r.dx = uint16_t(ticks);
-  pc::Int(0x1A, r);
-}
+using testmachine::SetTickCount;
 
 void Type(pc::Key k) {
   pc::KeyEvent(k, true);

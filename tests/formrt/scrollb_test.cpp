@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/bios_clock.h"
 #include "formrt/scrollb.h"
 #include "formrt/settings.h"
 #include "platform/mouse.h"
@@ -396,11 +397,7 @@ TEST_F(Bars, HeldArrowRepeatsAtTThenTPlusFourThenEveryTick) {
 // The tick count starts again from 0 at midnight; a held arrow keeps its pace.
 TEST_F(Bars, HeldArrowKeepsRepeatingAcrossMidnight) {
   ScrollBarInfo b = MakeH(20);
-  pc::Regs r;
-  r.ah = 0x01;   // set the tick count two ticks before the day ends
-  r.cx = uint16_t((pc::kTicksPerDay - 2) >> 16);
-  r.dx = uint16_t(pc::kTicksPerDay - 2);
-  pc::Int(0x1A, r);
+  testmachine::SetTickCount(pc::kTicksPerDay - 2);   // two ticks before the day ends
   Mouse(390, 108, true);
   std::vector<int> steps;
   int32_t last = b.Value;

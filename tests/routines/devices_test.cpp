@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "basic/machine.h"
+#include "common/bios_clock.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -340,13 +341,7 @@ TEST(KeyDown, TheHookTakesItselfOutWhenTheProgramEnds) {
 // ---------------------------------------------------------------------------
 // Timer.
 // ---------------------------------------------------------------------------
-void SetTickCount(uint32_t ticks) {
-  pc::Regs r;
-  r.ah = 0x01;
-  r.cx = uint16_t(ticks >> 16);
-  r.dx = uint16_t(ticks);
-  pc::Int(0x1A, r);
-}
+using testmachine::SetTickCount;
 
 TEST(Ticks, TickWaitLastsBetweenTicksLessOneAndTicksPeriods) {
   pc::Reset();
