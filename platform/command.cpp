@@ -17,6 +17,7 @@
 
 #include "dos.h"
 #include "pc.h"
+#include "private/dos_files.h"
 #include "private/dos_process.h"
 
 namespace pc::dos::proc {
@@ -438,7 +439,10 @@ int RunExternal(const std::string& word, const std::string& tail) {
   for (std::string& a : SplitArgs(tail)) argv.push_back(std::move(a));
   int status = 0;
   std::string cwd = HostCwd();
-  if (argv.empty() || cwd.empty() || !RunHost(argv, cwd, &status)) {
+  files::SettleAllBuffers();   // the host program reads and writes the files itself
+  bool ran = !argv.empty() && !cwd.empty() && RunHost(argv, cwd, &status);
+  files::SettleAllBuffers();
+  if (!ran) {
     Say("Bad command or file name");
     return 1;
   }

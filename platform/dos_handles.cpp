@@ -669,6 +669,8 @@ int StandardEntry(int s, Device d) {
 
 }  // namespace
 
+void SettleAllBuffers() { Settle(-1, false); }
+
 void SettleBuffers(const Regs& r) {
   switch (r.ah) {
     case 0x3F:
@@ -676,20 +678,24 @@ void SettleBuffers(const Regs& r) {
       return;   // they settle what they need themselves
     // Calls that neither look at a file nor change one: the console (whose
     // redirected transfers come back through 3Fh, 40h and 4400h), drive and
-    // directory names, vectors, the clock, memory, processes and versions.
+    // directory names, vectors, the clock, memory, processes, versions and
+    // duplicating a handle.
     case 0x01: case 0x02: case 0x06: case 0x07: case 0x08: case 0x09: case 0x0A: case 0x0B:
     case 0x0C: case 0x0E: case 0x19: case 0x1A: case 0x25: case 0x2A: case 0x2B: case 0x2C:
     case 0x2D: case 0x2F: case 0x30: case 0x33: case 0x34: case 0x35: case 0x47: case 0x48:
     case 0x49: case 0x4A: case 0x4D: case 0x50: case 0x51: case 0x52: case 0x58: case 0x59:
-    case 0x62: case 0x67:
+    case 0x45: case 0x62: case 0x67:
       return;
+    case 0x42:
+      if (r.al != 2) return;   // only a seek from the end looks at the file (its size)
+      break;
     case 0x44:
       if (r.al <= 0x01) return;   // device information
       break;
     default:
       break;
   }
-  Settle(-1, false);
+  SettleAllBuffers();
 }
 
 void SetupHandles() {

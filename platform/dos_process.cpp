@@ -8,6 +8,7 @@
 
 #include "dos.h"
 #include "pc.h"
+#include "private/dos_files.h"
 #include "private/dos_process.h"
 #include "private/setup.h"
 
@@ -296,6 +297,9 @@ int ExecProgram(const std::string& raw_name, const std::string& tail, uint16_t e
   SetCurrentPsp(psp);
   SetDta({psp, kPspTail});
   ProgramEntry entry = prog->second.entry;
+  // Files the parent wrote are on the disk when the child starts, and the
+  // child's are when it ends, whatever ends it.
+  files::SettleAllBuffers();
 
   int code = 0;
   uint8_t type = kNormal;
@@ -314,6 +318,7 @@ int ExecProgram(const std::string& raw_name, const std::string& tail, uint16_t e
     type = kCtrlC;
   } catch (...) {
     // The run as a whole ends (MachineStop): leave DOS in a sane state.
+    files::SettleAllBuffers();
     g_running.pop_back();
     SetCurrentPsp(parent);
     SetDta(saved_dta);
@@ -322,6 +327,7 @@ int ExecProgram(const std::string& raw_name, const std::string& tail, uint16_t e
     throw;
   }
   code &= 0xFF;
+  files::SettleAllBuffers();   // a resident program keeps its handles open
 
   Process self = std::move(g_running.back());
   g_running.pop_back();

@@ -159,6 +159,9 @@ void SetupHandles();
 // Before the DOS call in r: hands every buffered write to the host and drops
 // every read-ahead, unless the call can neither see nor change a file.
 void SettleBuffers(const Regs& r);
+// The same for every call: when a program starts or ends however it ends
+// (also by a machine stop or staying resident) and around a host program.
+void SettleAllBuffers();
 void SetupFind();
 
 }  // namespace pc::dos::files

@@ -42,7 +42,7 @@ TEST_F(Buffers, TwoHandlesOnOneFileAgreeWithAPlainModelThroughAnyMix) {
     int k = int(pick(2));
     // Small blocks mostly, now and then one longer than a whole buffer.
     size_t len = pick(10) == 0 ? 20000 + pick(40000) : 1 + pick(1500);
-    switch (pick(3)) {
+    switch (pick(4)) {
       case 0: {
         std::string data(len, '\0');
         for (char& c : data) c = char(rng());
@@ -60,10 +60,16 @@ TEST_F(Buffers, TwoHandlesOnOneFileAgreeWithAPlainModelThroughAnyMix) {
         pos[k] += want.size();
         break;
       }
-      default:
+      case 2:
         pos[k] = pick(model.size() + 2000);
         ASSERT_EQ(Seek(h[k], 0, int32_t(pos[k])).ax, uint16_t(pos[k]));
         break;
+      default: {
+        pc::Regs end = Seek(h[k], 2, 0);
+        pos[k] = (uint32_t(end.dx) << 16) | end.ax;
+        ASSERT_EQ(pos[k], model.size()) << "step " << step;
+        break;
+      }
     }
     if (step % 500 == 0) {
       ASSERT_EQ(FindSize("MIX.BIN"), model.size()) << "step " << step;
@@ -98,6 +104,47 @@ TEST_F(Buffers, CloseOfADuplicateCommitAndAnotherProgramsOpenSeeTheWrites) {
   Seek(rd, 0, 3);
   EXPECT_EQ(Read(rd, 10), "123");
   Close(rd);
+}
+
+// However a program's run ends while it holds a file with written bytes (the
+// machine stops inside it, it stays resident with its handles open, it hands
+// the file to a host program), the bytes are on the disk.
+class RunEnds : public Buffers {
+ protected:
+  void Boot() override {
+    config_.host_programs["HCP"] = "cp";
+    Buffers::Boot();
+  }
+};
+
+TEST_F(RunEnds, WrittenBytesAreOnTheDiskHoweverTheRunEnds) {
+  enum End { kMachineStop, kStayResident, kHostProgram };
+  static End end;
+  pc::dos::RegisterProgram("KEEP", [](const std::string&) {
+    uint16_t h = Create("KEEP.TXT").ax;
+    Write(h, "data");
+    pc::Regs r;
+    switch (end) {
+      case kMachineStop: throw pc::MachineStop{3, "script used up"};
+      case kStayResident:
+        r.dx = 0x200;
+        pc::Int(0x27, r);
+        break;
+      case kHostProgram: pc::dos::Exec("COMMAND", " /C HCP KEEP.TXT COPY.TXT"); break;
+    }
+    return 0;
+  });
+  for (End e : {kMachineStop, kStayResident, kHostProgram}) {
+    SCOPED_TRACE(int(e));
+    end = e;
+    fs::remove(c_ / "KEEP.TXT");
+    try {
+      pc::dos::Exec("KEEP", "");
+    } catch (const pc::MachineStop&) {
+    }
+    EXPECT_EQ(Get(c_ / "KEEP.TXT"), "data");
+  }
+  EXPECT_EQ(Get(c_ / "COPY.TXT"), "data") << "the host program saw the written bytes";
 }
 
 // The host refuses to grow files past a limit, as a full disk does, when the
