@@ -3,6 +3,7 @@
 // a full disk or a failing drive never costs the definition already saved.
 #include "formdef.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "basic/basic.h"
@@ -21,6 +22,7 @@ using formrt::FieldInfoG;
 
 constexpr size_t kRec = formrt::kFieldInfoSize;
 constexpr size_t kLineBuffer = 400;
+constexpr int16_t kErrAccessDenied = 75;   // "Access denied"
 constexpr int16_t kErrInputPastEnd = 62;
 constexpr int16_t kErrTooFewElements = 100;
 
@@ -86,13 +88,30 @@ bool WriteFile(const std::string& name, const std::string& data) {
   return ok;
 }
 
-bool RenameFile(const std::string& from, const std::string& to) {
-  // Both names go into the library's transfer area, which no other call is using now.
+// A name in the library's transfer area, which no other call is using now;
+// 0 when it does not fit.
+uint16_t NameInTransfer(const std::string& name, uint16_t at = 0) {
   uint16_t seg = routines::data::Segment();
-  if (seg == 0 || from.size() > 78 || to.size() > 78) return false;
+  if (seg == 0 || name.size() > 78) return 0;
+  pc::WriteAsciiz(seg, uint16_t(routines::data::kTransfer + at), name);
+  return seg;
+}
+
+bool ReadOnly(const std::string& name) {
+  uint16_t seg = NameInTransfer(name);
+  if (!seg) return false;
+  pc::Regs r;
+  r.ax = 0x4300;
+  r.ds = seg;
+  r.dx = routines::data::kTransfer;
+  pc::Int(0x21, r);
+  return !pc::Carry(r) && (r.cx & 0x01);
+}
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  uint16_t seg = NameInTransfer(from);
+  if (!seg || !NameInTransfer(to, 0x80)) return false;
   const uint16_t a = routines::data::kTransfer, b = uint16_t(routines::data::kTransfer + 0x80);
-  pc::WriteAsciiz(seg, a, from);
-  pc::WriteAsciiz(seg, b, to);
   pc::Regs r;
   r.ah = 0x56;
   r.ds = seg;
@@ -103,9 +122,14 @@ bool RenameFile(const std::string& from, const std::string& to) {
   return !pc::Carry(r);
 }
 
-// Puts the temporary file in place of target; the old target survives a failure.
+// Puts the temporary file in place of target; the old target survives a
+// failure. A read-only target is refused, as creating it over would be.
 bool Replace(const std::string& temp, const std::string& target, const std::string& backup) {
   bool had_old = routines::FileExists(target) != 0;
+  if (had_old && ReadOnly(target)) {
+    routines::SetErrorCode(kErrAccessDenied);
+    return false;
+  }
   if (had_old) {
     routines::DeleteFile(backup);
     if (!RenameFile(target, backup)) return false;
@@ -201,13 +225,14 @@ void SaveFormDef(std::string& file_name, FieldArray& fld, std::vector<std::strin
   fld[0].Fields = int16_t(n);
 
   std::string ext = ".FRM";
-  if (settings[formrt::slot::kFormChanged] != 0 &&
+  bool drop_new = false;
+  if (!emptied && settings[formrt::slot::kFormChanged] != 0 &&
       (routines::FileSizeNoLatch(base + ".DAT") > 2 || routines::FileExists(base + ".DBF"))) {
     ext = ".NEW";
     int old = 0, q = 0;
     CompareStored(base + ".FRM", fld, old, q);
     if (q == n + 2) {
-      if (routines::FileExists(base + ".NEW")) routines::DeleteFile(base + ".NEW");
+      drop_new = true;   // once the .FRM is in place
       ext = ".FRM";
     } else if (old >= q) {
       basic::BeepStmt();
@@ -218,7 +243,9 @@ void SaveFormDef(std::string& file_name, FieldArray& fld, std::vector<std::strin
     }
   }
   routines::SetErrorCode(0);
-  if (routines::FileExists(base + ".NEW")) ext = ".NEW";
+  // An emptied form goes to the .FRM the next load reads; its .NEW goes too.
+  if (emptied) drop_new = true;
+  else if (!drop_new && routines::FileExists(base + ".NEW")) ext = ".NEW";
   routines::SetErrorCode(0);
 
   std::string frm = PackRecords(fld, n);
@@ -249,6 +276,7 @@ void SaveFormDef(std::string& file_name, FieldArray& fld, std::vector<std::strin
   if (!WriteFile(frm_temp, frm)) return fail();
   if (!emptied && !WriteFile(bi_temp, RecordDeclaration(name, fld, n))) return fail();
   if (!Replace(frm_temp, base + ext, base + ".$OF")) return fail();
+  if (drop_new && routines::FileExists(base + ".NEW")) routines::DeleteFile(base + ".NEW");
   if (emptied) {
     routines::DeleteFile(base + ".BI");
   } else if (!Replace(bi_temp, base + ".BI", base + ".$OB")) {
@@ -288,8 +316,10 @@ void GetFldDefG(const std::string& form_name, int start_el, FieldArray& fld, for
   }
 
   // One data record across pages: positions run on from the page before.
+  // An empty page adds nothing to the record of the pages before it.
   if (n == 0) {
-    fld[0].StorLen = 0;
+    const FieldInfoG& before = fld[size_t(std::max(start_el - 1, 0))];
+    fld[0].StorLen = start_el <= 1 ? 0 : int16_t(std::max(0, before.Fields + before.StorLen - 1));
     return;
   }
   FieldInfoG& first = fld[size_t(start_el + 1)];

@@ -235,6 +235,11 @@ TEST_F(FormDef, LoadsASecondPageAfterTheFirst) {
   EXPECT_EQ(form(9, 1), "help b");
   EXPECT_EQ(form(8, 2), "A+1");
   EXPECT_EQ(form(9, 2), "");
+  // A page with no fields after them adds nothing to the shared record.
+  Put("EMPTY.FRM", Record(0, 0, 0, 0, 0, 0, "", 0, 0, "", 0, 0, 0, 0, 0, 0, "", 0));
+  designer::GetFldDefG("EMPTY", 10, fld_, form);
+  ASSERT_EQ(routines::DOSError(), 0);
+  EXPECT_EQ(fld_[0].StorLen, 40);
 }
 
 TEST_F(FormDef, BadFilesChangeNothing) {
@@ -280,12 +285,16 @@ TEST_F(FormDef, AFullDiskLeavesTheOldDefinition) {
   ThreeFields();
   Save();
   std::string stored = Get("CUST.FRM"), stored_bi = Get("CUST.BI");
-  fld_[5] = Field(kString, 30, "MORE", 9);
+  // The layout is unchanged, so this save would go to the .FRM and drop the .NEW.
+  Put("CUST.DAT", "xxx");
+  Put("CUST.NEW", "pending");
+  fld_[1].FldName = "RENAMED ";
   formrt::Settings()[slot::kFormChanged] = -1;
   pc::dos::SetDriveRoom('C', 100);
   Save();
   EXPECT_EQ(Get("CUST.FRM"), stored);
   EXPECT_EQ(Get("CUST.BI"), stored_bi);
+  EXPECT_EQ(Get("CUST.NEW"), "pending");
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(asked_[0], "21 Error: Disk is full");
   EXPECT_EQ(formrt::Settings()[slot::kFormChanged], -1);
@@ -297,11 +306,32 @@ TEST_F(FormDef, DeletingEveryFieldOfALoadedFormClearsItOnDisk) {
   ThreeFields();
   Save();
   ASSERT_TRUE(Exists("CUST.BI"));
+  Put("CUST.NEW", Get("CUST.FRM"));   // a definition waiting for its data file
   fld_.assign(201, FieldInfoG{});
   formrt::Settings()[slot::kFormChanged] = -1;
   Save();
   EXPECT_EQ(Get("CUST.FRM").size(), 66u);
   EXPECT_FALSE(Exists("CUST.BI"));
+  EXPECT_FALSE(Exists("CUST.NEW"));
+  FormStrArray form(201, 3);
+  designer::GetFldDefG("CUST.PCX", 0, fld_, form);
+  EXPECT_EQ(fld_[0].Fields, 0) << "the deleted fields stay deleted";
+}
+
+TEST_F(FormDef, AReadOnlyDefinitionIsNotReplaced) {
+  ThreeFields();
+  Save();
+  std::string stored = Get("CUST.FRM");
+  fs::permissions(dir_ / "c" / "CUST.FRM", fs::perms::owner_read);
+  fld_[1].FldName = "CHANGED ";
+  formrt::Settings()[slot::kFormChanged] = -1;
+  Save();
+  EXPECT_EQ(Get("CUST.FRM"), stored);
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0], "21 Error: Access denied");
+  EXPECT_EQ(formrt::Settings()[slot::kFormChanged], -1);
+  for (const auto& e : fs::directory_iterator(dir_ / "c"))
+    EXPECT_TRUE(e.path().extension() != ".$OF" && e.path().extension() != ".$FR") << e.path();
 }
 
 }  // namespace
