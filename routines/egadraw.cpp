@@ -186,7 +186,9 @@ namespace {
 inline int Scaled(int v, int aspect) { return int((int64_t(2) * v * aspect) >> 16); }
 
 void EightPoints(int X, int Y, int x, int y, int color, int xa, int ya) {
-  int a = x / 2, b = (y + 1) / 2;
+  // Both halves rounded down, also for the negative y of a negative radius.
+  auto half = [](int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); };
+  int a = half(x), b = half(y + 1);
   auto px = [&](int v) { return int16_t(X + (xa ? Scaled(v, xa) : v)); };
   auto py = [&](int v) { return int16_t(Y + (!xa && ya ? Scaled(v, ya) : v)); };
   PlotPoint(px(a), py(b), int16_t(color));

@@ -241,8 +241,7 @@ int16_t WritePcx(const std::string& Name, const std::array<uint8_t, kPcxHeaderBy
   if (!Dos(r)) return -1;
   Output o;
   o.handle = r.ax;
-  std::memcpy(o.pending.data(), header.data(), header.size());
-  o.used = header.size();
+  Send(o, header.data(), int(header.size()));   // the header is a block of its own
   if (o.ok) body(o);
   if (o.ok && o.used) Send(o, o.pending.data(), int(o.used));
   bool closed = DosClose(o.handle);

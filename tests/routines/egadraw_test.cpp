@@ -150,6 +150,12 @@ TEST_F(Draw, ReplaceColour) {
 TEST_F(Draw, Ellipse) {
   DrawEllipse(100, 100, 0, 7, 0, 0);
   EXPECT_EQ(Lit(0, 0, 200, 200), (PixelSet{{100, 100}}));
+  // A radius of -1 starts at y = -2: half of -1 rounded down is -1, so the
+  // four neighbours light and the centre does not.
+  pc::Reset();
+  BiosMode(0x12);
+  DrawEllipse(100, 100, -1, 7, 0, 0);
+  EXPECT_EQ(Lit(0, 0, 200, 200), (PixelSet{{99, 100}, {100, 99}, {100, 101}, {101, 100}}));
 
   // A circle: symmetric in both axes and both diagonals, every point on the radius.
   pc::Reset();
