@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <utility>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -29,6 +30,15 @@ namespace {
 #ifdef VLX_HAVE_X11
 
 constexpr const char* kXvfbPaths[] = {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"};
+
+// The window may be replaced once while the program sets up its renderer
+// (SDL can recreate it); a request to the old one must not end the test.
+int g_x_error = 0;
+int NoteXError(Display*, XErrorEvent* e) {
+  g_x_error = e->error_code;
+  return 0;
+}
+bool TakeXError() { return std::exchange(g_x_error, 0) != 0; }
 
 class VlxWindow : public ::testing::Test {
  protected:
@@ -155,6 +165,7 @@ constexpr uint32_t kGrey = 0xAAAAAA;
 TEST_F(VlxWindow, ShowsTheMenuBarOpensFileAndExits) {
   x_ = XOpenDisplay(display_.c_str());
   ASSERT_NE(x_, nullptr);
+  XSetErrorHandler(NoteXError);
   StartVlx();
   Window w = 0;
   // Each phase gets its own time: under a loaded machine (the whole suite
@@ -176,11 +187,14 @@ TEST_F(VlxWindow, ShowsTheMenuBarOpensFileAndExits) {
     SendKey(w, XK_Alt_L, true);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     XWindowAttributes a;
-    ASSERT_TRUE(XGetWindowAttributes(x_, w, &a));
+    if (!XGetWindowAttributes(x_, w, &a) || TakeXError()) {
+      w = FindWindow(DefaultRootWindow(x_));   // replaced: look again
+      continue;
+    }
     if (a.width < 640 || a.height < 480) continue;
     if (shot.image) XDestroyImage(shot.image);
     shot.image = XGetImage(x_, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
-    ASSERT_NE(shot.image, nullptr);
+    if (!shot.image || TakeXError()) continue;
     shot.sx = a.width / 640;
     shot.sy = a.height / 480;
     bar = shot.At(4, 2) == kGrey;
