@@ -51,9 +51,10 @@ double CvD(const std::string& s);
 // (a start below 1, a negative count) these give the empty text (INSTR: 0).
 std::string Mid(const std::string& s, int start);
 std::string Mid(const std::string& s, int start, int length);
-// MID$ statement: overwrites s from start with at most length characters of
-// r, never changing the length of s.
-void MidAssign(std::string& s, int start, const std::string& r, int length = -1);
+// MID$ statement: overwrites s from start with r, or with at most length
+// characters of it, never changing the length of s.
+void MidAssign(std::string& s, int start, const std::string& r);
+void MidAssign(std::string& s, int start, const std::string& r, int length);
 std::string Left(const std::string& s, int n);
 std::string Right(const std::string& s, int n);
 int Instr(const std::string& s, const std::string& pattern);

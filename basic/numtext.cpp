@@ -1,6 +1,7 @@
 // Number text and VAL as BASIC's run time wrote and read numbers, and the
 // conversions that go with them. Every conversion is defined for every input:
 // out-of-range values saturate, non-finite values are kept finite.
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -146,7 +147,9 @@ double Val(const std::string& text) {
     for (; j < n; ++j) {
       if (IsBlank(text[j])) continue;
       if (text[j] < '0' || text[j] > '9') break;
-      if (ex.size() < 8) ex += text[j];  // more digits than that only overflow
+      // Leading zeros count for nothing; past seven digits a value only overflows.
+      bool lead = text[j] == '0' && !std::isdigit(static_cast<unsigned char>(ex.back()));
+      if (!lead && ex.size() < 9) ex += text[j];
       digits = true;
     }
     if (digits) num += ex;

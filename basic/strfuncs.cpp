@@ -1,4 +1,6 @@
 // The string functions of the language, with its bounds rules made total.
+#include <algorithm>
+
 #include "basic.h"
 
 namespace basic {
@@ -13,11 +15,12 @@ std::string Mid(const std::string& s, int start, int length) {
   return s.substr(size_t(start - 1), size_t(length));
 }
 
+void MidAssign(std::string& s, int start, const std::string& r) { MidAssign(s, start, r, int(r.size())); }
+
 void MidAssign(std::string& s, int start, const std::string& r, int length) {
-  if (start < 1 || size_t(start) > s.size()) return;
+  if (start < 1 || length < 0 || size_t(start) > s.size()) return;
   size_t at = size_t(start - 1);
-  size_t n = r.size();
-  if (length >= 0 && size_t(length) < n) n = size_t(length);
+  size_t n = std::min(r.size(), size_t(length));
   if (n > s.size() - at) n = s.size() - at;
   s.replace(at, n, r, 0, n);
 }

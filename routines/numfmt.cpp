@@ -45,8 +45,8 @@ Mask ParseMask(const std::string& m) {
     } else if (c == '#') {
       if (k.point) ++k.decimals;
       else ++k.int_positions;
-    } else if (c == '.' && !k.point) {
-      k.point = true;
+    } else if (c == '.') {
+      k.point = true;   // a second "." changes nothing
     } else {
       return k;
     }

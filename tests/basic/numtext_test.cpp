@@ -46,6 +46,7 @@ TEST(NumberText, ValReadsTheLongestNumberPrefix) {
       {"&HFFFF", -1},    {"&H10000", 65536},  {"&O17", 15},        {"&17", 15},
       {"&HFF", 255},     {"-0", 0},           {".5", 0.5},         {"+4", 4},
       {"1.2.3", 1.2},    {"1E400", DBL_MAX},  {"-1E400", -DBL_MAX}, {"3%", 3},
+      {"1E-0000005", 1e-5}, {"1D+00000000002", 100}, {"2E000", 2}, {"1E+0000000400", DBL_MAX},
   };
   for (const auto& c : cases) EXPECT_EQ(basic::Val(c.text), c.want) << c.text;
 }
@@ -128,6 +129,8 @@ TEST(StringFunctions, BoundsRules) {
   basic::MidAssign(s, 4, "xyz");
   EXPECT_EQ(s, "ABCxy");
   basic::MidAssign(s, 1, "12345", 2);
+  EXPECT_EQ(s, "12Cxy");
+  basic::MidAssign(s, 2, "zzz", -2);   // a negative length is an illegal call
   EXPECT_EQ(s, "12Cxy");
 }
 

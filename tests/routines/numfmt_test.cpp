@@ -37,6 +37,7 @@ TEST(FormatUsing, MaskTable) {
       {" 5", "$##", "%%%"},
       {" 5", "+", "%"},
       {" 5", "##x", "%%%"},
+      {" 1.5", "#.#.", " 1.5"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatUsing(c.number, c.mask), c.want) << c.number << " " << c.mask;
 }
