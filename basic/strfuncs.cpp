@@ -1,7 +1,7 @@
 // The string functions of the language, with its bounds rules made total.
-#include <algorithm>
-
 #include "basic.h"
+
+#include <algorithm>
 
 namespace basic {
 
