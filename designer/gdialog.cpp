@@ -198,11 +198,13 @@ struct Run {
 
 int Count(const Run& r) { return int(r.dlg.size()) - 1; }
 
+// The blanks before a box's "<" are part of its caption: they line the
+// fields of a dialog up. Other texts lose the padding of their fixed length.
 std::string Caption(const DlgItem& e) {
   std::string t = e.Text.substr(0, kDlgTextLen);
   if (e.Type == kDlgTextBox || e.Type == kDlgListBox || e.Type == kDlgMultiLine) {
     size_t lt = t.find('<');
-    if (lt != std::string::npos) t.resize(lt);
+    if (lt != std::string::npos) return t.substr(0, lt);
   }
   return basic::RTrim(t);
 }

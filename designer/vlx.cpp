@@ -355,9 +355,12 @@ void ReadConfig() {
     return;
   }
   std::string* lines[3] = {&IconPathStr, &TilePathStr, &FontPathStr};
+  // A path the file does not hold keeps its default.
   for (std::string* line : lines) {
     std::string buffer(80, ' ');
-    *line = routines::TrimBlank(routines::FileLineInput(h, buffer));
+    std::string text = routines::FileLineInput(h, buffer);
+    if (routines::DOSError()) break;
+    *line = routines::TrimBlank(text);
   }
   // The words follow the third line; a short file keeps the defaults of the
   // words it lacks.

@@ -912,4 +912,23 @@ TEST_F(Dialogs, FormDefinitionErrorsAppearInAMessageBox) {
   }
 }
 
+// The blanks before a text box's "<" belong to its caption: they line the
+// fields of a dialog up.
+TEST_F(Dialogs, PaddedCaptionsLineTheirFieldsUp) {
+  dlg = {Item(0, 0, 0, "Text"), Item(6, 100, 20, "OK", 66, 21),
+         Item(3, 2, 4, "Font:      <10", 6), Item(3, 3, 4, "Scale:     <11", 6)};
+  val = {"", "", "QQQ", "WWW"};
+  list = {""};
+  Open();
+  int xf = -1, xq = -1, xs = -1, xw = -1;
+  ASSERT_GE(FindText("Font:", kCell, xf), 0) << "the frame keeps off the caption";
+  ASSERT_GE(FindText("QQQ", kCell, xq), 0);
+  ASSERT_GE(FindText("Scale:", kCell, xs), 0);
+  ASSERT_GE(FindText("WWW", kCell, xw), 0);
+  EXPECT_EQ(xq - xf, 11 * 8);   // "Font:      " is 11 characters
+  EXPECT_EQ(xw - xs, 11 * 8);
+  EXPECT_EQ(xq, xw);
+  Close();
+}
+
 }  // namespace

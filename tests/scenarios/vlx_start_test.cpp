@@ -190,6 +190,10 @@ TEST_F(VlxRun, ShortConfigKeepsTheDefaultsOfWhatIsMissing) {
   // The snap steps were reset (slot 14 is 0), the radius kept.
   want.replace(kRootPaths.size(), 4, Words({8, 4}));
   EXPECT_EQ(Read(dir_ / "prog" / "VLX.CNF"), want);
+  // A file of one path line keeps the default of the other two.
+  Write(dir_ / "prog" / "VLX.CNF", "C:\\ICONS\r\n");
+  ASSERT_EQ(Run(kExit), 0);
+  EXPECT_EQ(Read(dir_ / "prog" / "VLX.CNF"), "C:\\ICONS\r\nC:\\\r\nC:\\\r\n" + DefaultWords(16, 480));
 }
 
 TEST_F(VlxRun, FailedConfigWriteIsReportedOnTheTextScreen) {
