@@ -515,7 +515,7 @@ int ListColumn(int el) {
     const std::string& names = ch(0, k);
     size_t at = 0;
     while (at <= names.size()) {
-      if (int(basic::Val(names.substr(at))) == el && !names.empty()) return k;
+      if (basic::Val(names.substr(at)) == el && !names.empty()) return k;
       size_t comma = names.find(',', at);
       if (comma == std::string::npos) break;
       at = comma + 1;
@@ -874,6 +874,13 @@ void DefaultInput(Ctx& c, std::string& key) {
   if (count) MouseCell(c, frm.MouseX, frm.MouseY);
 }
 
+// The scrolling text input and the scroll bars follow the mouse state
+// themselves: presses they took must not reach the next field as clicks.
+void DropPresses() {
+  int16_t status = 0, count = 0, px = 0, py = 0;
+  routines::MouseButtonPresses(1, status, count, px, py);
+}
+
 void ControlInput(Ctx& c, std::string& key) {
   FormInfoG& frm = c.frm;
   Engine& e = c.e;
@@ -906,6 +913,7 @@ void ControlInput(Ctx& c, std::string& key) {
     ReadMouse(c);
     if (frm.MouseBtn == 1) MouseCell(c, e.scroll.MouseX, e.scroll.MouseY);
     if (e.scroll.KeyOut == kScrollClickOutside) e.scroll_active = false;
+    else DropPresses();
   } else if (e.bar_active) {
     ReadMouse(c);
     key = basic::Inkey();
@@ -915,6 +923,8 @@ void ControlInput(Ctx& c, std::string& key) {
     if (frm.MouseBtn == kClickOutside) {
       e.bar_active = false;
       frm.MouseHits = 1;
+    } else {
+      DropPresses();
     }
   }
 }
@@ -1328,6 +1338,12 @@ void Poll(Ctx& c) {
   else DefaultInput(c, key);
 
   if (MouseStep(c, key)) return;
+  // A click that moved to another field leaves the old one (checked and
+  // packed) first; a key read with it waits for the new field.
+  if (!key.empty() && frm.FldNo != frm.PrevFld) {
+    PushKeysFront(key);
+    key.clear();
+  }
   frm.KeyCode = KeyCodeOf(key);
 
   if (frm.ListOpen || e.notes_active || e.scroll_active || e.bar_active) {

@@ -874,4 +874,61 @@ TEST(EditFormInput, FormsWithoutFieldsOrWithABadPageStillPassKeys) {
   }
 }
 
+// Presses the scrolling text input or a scroll bar took stay theirs: leaving
+// the control with Tab does not pull the cursor back to it.
+TEST_F(EditForm, PressesInsideAControlStayWithIt) {
+  struct Case {
+    int field, x, y;
+  } cases[] = {
+      {kLong, (23 - 1) * 8 + 2, (14 - 1) * kCell + 4},   // inside the scrolling text
+      {kBar, 395, 220},                                   // the bar's high arrow
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.field);
+    SetUp();
+    fld[kBar].Protected = k.field == kLong;   // Tab then goes straight to the button
+    Start(int16_t(k.field));
+    Poll();
+    MouseAt(k.x, k.y);
+    Button(true);
+    Poll();
+    Button(false);
+    Poll();
+    Poll();
+    ASSERT_EQ(frm.FldNo, k.field);
+    Key("Tab");
+    Poll();
+    for (int i = 0; i < 4; ++i) Poll();
+    EXPECT_EQ(frm.FldNo, kOkButton);
+  }
+}
+
+// A click on another field and a key in the same poll: the old field is left
+// (formatted and packed) and the key goes to the new one.
+TEST_F(EditForm, AClickWithAKeyInOnePollLeavesTheOldFieldFirst) {
+  Start(kCount);
+  Type("12");
+  ASSERT_EQ(form(kCount, 0), "12   ");
+  MouseAt((22 - 1) * 8 + 3, (3 - 1) * kCell + 5);   // the name field
+  Button(true);
+  TypeChar('x');
+  Poll();
+  Button(false);
+  Poll();
+  Poll();
+  EXPECT_EQ(frm.FldNo, kName);
+  EXPECT_EQ(form(kCount, 0), "   12");
+  EXPECT_EQ(RecordInt(kCount), 12);
+  EXPECT_EQ(frm.RecChanged, -1);
+  EXPECT_NE(form(kName, 0).find('x'), std::string::npos) << "the key reached the new field";
+}
+
+TEST_F(EditForm, ChoiceListNamesCompareAsNumbers) {
+  ChoiceStr()(0, 0) = "6.5";
+  Start(kFruit);
+  Key("Enter");
+  Poll();
+  EXPECT_EQ(frm.ListOpen, 0) << "6.5 is not element 6";
+}
+
 }  // namespace

@@ -422,6 +422,10 @@ TEST_F(FieldDisplay, ScrollBarThumbMovesToTheValue) {
   // The same value again leaves the thumb where it is.
   DisplayFields(a, b, form, fld);
   EXPECT_EQ(fld[1].RelHandle, thumb);
+  // A value above the range stops where the bar itself keeps its thumb.
+  fld[1].Value = 200;
+  DisplayFields(a, b, form, fld);
+  EXPECT_EQ(fld[1].RelHandle, 400 - 33);
 }
 
 }  // namespace
