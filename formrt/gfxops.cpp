@@ -155,9 +155,10 @@ void FilledBox(int x1, int y1, int x2, int y2, int color) {
   GfxReg(routines::kGfxBitMask, 0xFF);
 }
 
-// Radii of an ellipse are kept small enough for the exact integer midpoint
-// arithmetic below; anything that large is far off the screen anyway.
-constexpr int kMaxRadius = 16383;
+// Radii come from a 16-bit radius; the midpoint terms below are 128-bit wide,
+// so a huge circle whose centre lies far off the screen still draws its part
+// on the screen.
+constexpr int kMaxRadius = 32767;
 
 int ClampRadius(double r) {
   if (!(r > 0)) return 0;
@@ -261,10 +262,11 @@ void CircleArc(int16_t X, int16_t Y, int16_t Radius, int16_t Color, std::optiona
     return;
   }
   // Midpoint ellipse, all terms scaled by 4 to stay in integers.
-  int64_t rx2 = int64_t(rx) * rx, ry2 = int64_t(ry) * ry;
-  int64_t x = 0, y = ry;
-  int64_t px = 0, py = 2 * rx2 * y;
-  int64_t p = 4 * ry2 - 4 * rx2 * ry + rx2;
+  using Wide = __int128;
+  Wide rx2 = Wide(rx) * rx, ry2 = Wide(ry) * ry;
+  Wide x = 0, y = ry;
+  Wide px = 0, py = 2 * rx2 * y;
+  Wide p = 4 * ry2 - 4 * rx2 * ry + rx2;
   while (px < py) {
     four(int(x), int(y));
     ++x;

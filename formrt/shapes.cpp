@@ -120,7 +120,7 @@ void DrawDotGrid(int16_t /*X1*/, int16_t Y1, int16_t X2, int16_t Y2, int16_t Ste
   };
   pass(StepX, StepY, X2 - StepX, Y2, Color1);
   // The second pass keeps the first pass's right end.
-  if (StepX >= 1) pass(StepX2, StepY2, X2 - StepX, Y2 - StepY, Color2);
+  pass(StepX2, StepY2, X2 - StepX, Y2 - StepY, Color2);
 }
 
 bool CurveWeights(std::span<const CurvePoint> Points, int16_t K, float T, int16_t& X,

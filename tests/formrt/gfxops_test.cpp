@@ -205,6 +205,9 @@ TEST_F(Gfx, CirclesClipToTheScreen) {
   for (auto [x, y] : lit) EXPECT_LE(x, 65);   // nothing wrapped round from the left
   CircleArc(10, 10, -5, 11);
   EXPECT_EQ(Lit(0, 0, 20, 20), PixelSet{});
+  // A huge circle whose centre lies far below the screen shows its top.
+  CircleArc(320, 20240, 20000, 15, std::nullopt, std::nullopt, 1.0);
+  EXPECT_TRUE(Lit(300, 230, 340, 250).count({320, 240}));
 }
 
 TEST_F(Gfx, FillStopsAtTheBorderAndCoversOtherColours) {

@@ -195,6 +195,14 @@ TEST_F(Shapes, DotGridAsDrawnAtStartUp) {
   for (int y = 5; y <= 30; y += 10)
     for (int x = 0; x <= 30; x += 10) want.insert({x, y});
   EXPECT_EQ(Lit(0, 0, 639, 479), want);
+
+  // Without a first pass the second still comes.
+  Fresh();
+  DrawDotGrid(0, 0, 100, 100, 0, 8, 32, 32, 8, 7);
+  PixelSet second;
+  for (int y = 0; y <= 92; y += 32)
+    for (int x = 0; x <= 100; x += 32) second.insert({x, y});
+  EXPECT_EQ(Lit(0, 0, 639, 479), second);
 }
 
 TEST_F(Shapes, CurveWeightsHitThePointsAndRoundHalvesToEven) {
