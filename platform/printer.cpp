@@ -10,6 +10,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,11 @@ constexpr uint8_t kTimeOut = 0x01;
 
 // A printer program that does not end within this after its input closes is killed.
 constexpr int kReapWaitMs = 2000;
+// The BIOS's printer time-out counts (0040:0078, one per printer): how long a
+// busy printer is waited for, here in tenths of a second.
+constexpr uint16_t kBdaLptTimeout = 0x78;
+constexpr uint8_t kDefaultTimeout = 20;
+constexpr int kMsPerTimeoutCount = 100;
 
 struct Printer {
   PrinterState state = PrinterState::Ready;
@@ -130,6 +136,8 @@ bool StartProgram(Printer& p, const std::string& command, int lpt) {
     Log("LPT" + std::to_string(lpt + 1) + ": cannot run " + words[0] + ": " + std::strerror(e));
     return false;
   }
+  // A program that stops reading makes the printer busy, not the machine hang.
+  fcntl(data[1], F_SETFL, fcntl(data[1], F_GETFL) | O_NONBLOCK);
   p.fd = data[1];
   p.pid = pid;
   return true;
@@ -159,30 +167,54 @@ void Close(Printer& p) {
   p.broken = false;
 }
 
+enum class Sent { kOk, kBusy, kFailed };
+
+// Waits until a printer program takes input again, at most the BIOS's time-out.
+bool WaitWritable(int fd, int lpt) {
+  int ms = Peek(kBdaSeg, uint16_t(kBdaLptTimeout + lpt)) * kMsPerTimeoutCount;
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    int left = ms - int((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
+    if (left <= 0) return false;
+    pollfd w{fd, POLLOUT, 0};
+    int r = poll(&w, 1, left);
+    if (r > 0) return true;
+    if (r < 0 && errno != EINTR) return false;
+  }
+}
+
 // One byte to the host output. A printer program that has gone away gives
-// EPIPE, not a SIGPIPE that would end the whole machine.
-bool Send(Printer& p, int lpt, uint8_t byte) {
-  if (!Open(p, lpt)) return false;
+// EPIPE, not a SIGPIPE that would end the whole machine; one that does not
+// read keeps the printer busy until the BIOS gives up.
+Sent Send(Printer& p, int lpt, uint8_t byte) {
+  if (!Open(p, lpt)) return Sent::kFailed;
   sigset_t pipe_set, old;
   sigemptyset(&pipe_set);
   sigaddset(&pipe_set, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipe_set, &old);
   ssize_t n;
-  do {
+  for (;;) {
     n = write(p.fd, &byte, 1);
-  } while (n < 0 && errno == EINTR);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN && WaitWritable(p.fd, lpt)) continue;
+    break;
+  }
   int e = errno;
   if (n < 0 && e == EPIPE) {
     timespec none{0, 0};
     sigtimedwait(&pipe_set, nullptr, &none);  // take the pending signal back
   }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  if (n == 1) return true;
+  if (n == 1) return Sent::kOk;
+  if (e == EAGAIN) return Sent::kBusy;
   Log("LPT" + std::to_string(lpt + 1) + ": output failed: " + std::strerror(e));
   if (p.fd >= 0) close(p.fd);
   p.fd = -1;
   p.broken = true;
-  return false;
+  return Sent::kFailed;
 }
 
 uint8_t Status(const Printer& p) {
@@ -205,7 +237,11 @@ uint8_t Status(const Printer& p) {
 uint8_t Print(Printer& p, int lpt, uint8_t byte) {
   uint8_t st = Status(p);
   if (st != (kNotBusy | kSelected)) return (st & kNotBusy) ? st : uint8_t(st | kTimeOut);
-  if (!Send(p, lpt, byte)) return uint8_t(kIoError | kTimeOut);
+  switch (Send(p, lpt, byte)) {
+    case Sent::kOk: break;
+    case Sent::kBusy: return uint8_t(kSelected | kTimeOut);
+    case Sent::kFailed: return uint8_t(kIoError | kTimeOut);
+  }
   p.bytes.push_back(byte);
   // The byte went out: its answer is good; a FailAfter printer that took
   // its last byte fails from the next one on.
@@ -238,7 +274,10 @@ void ClosePrinters() {
 void SetupPrinter(const Config&) {
   ClosePrinters();
   for (Printer& p : g_lpt) p = Printer{};
-  for (int i = 0; i < kPrinters; ++i) PokeW(kBdaSeg, uint16_t(kBdaLptBase + 2 * i), kPortBases[i]);
+  for (int i = 0; i < kPrinters; ++i) {
+    PokeW(kBdaSeg, uint16_t(kBdaLptBase + 2 * i), kPortBases[i]);
+    Poke(kBdaSeg, uint16_t(kBdaLptTimeout + i), kDefaultTimeout);
+  }
   uint16_t equipment = PeekW(kBdaSeg, kBdaEquipment);
   PokeW(kBdaSeg, kBdaEquipment, uint16_t((equipment & 0x3FFF) | kPrinters << 14));
   SetVector(kVectorPrinter, NewBiosHandler(BiosPrinter, "bios printer"));

@@ -177,4 +177,20 @@ TEST_F(Printer, AProgramThatEndsEarlyTurnsIntoAnErrorNotACrash) {
   EXPECT_EQ(pc::PrinterBytes(1).size(), sent);
 }
 
+// A printer program that stops reading keeps the printer busy: once its pipe
+// is full the BIOS gives up after its time-out count (0040:0078) and answers
+// time-out, the machine does not hang, and the printer is not broken.
+TEST_F(Printer, AProgramThatStopsReadingTimesOutInsteadOfHanging) {
+  config_.lpt[0] = "|sleep 30";
+  Start();
+  pc::Poke(pc::kBdaSeg, 0x78, 1);   // one tenth of a second
+  size_t sent = 0;
+  uint8_t st = 0;
+  while (sent < (1u << 22) && Good(st = Print(0, 'q'))) ++sent;
+  EXPECT_LT(sent, 1u << 22);
+  EXPECT_EQ(st & 0x09, 0x01) << "time-out, not an I/O error";
+  EXPECT_FALSE(Call(0x02, 0) & 0x08);
+  EXPECT_EQ(pc::PrinterBytes(0).size(), sent);
+}
+
 }  // namespace
