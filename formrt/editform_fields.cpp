@@ -439,9 +439,10 @@ void SaveField(int el, FormStrArray& form, FieldArray& fld, int& err) {
   switch (t) {
     case kUSDate:
     case kEDate: {
+      const bool empty = routines::TrimBlank(text).empty();
       FixDateText(text);
       int16_t days;
-      if (text == kBlankDate) {
+      if (empty || text == kBlankDate) {
         days = kBlankInt;
       } else {
         std::string us = t == kEDate ? SwapDayMonth(text) : text;

@@ -453,7 +453,9 @@ double ReadNumber(const std::string& text, size_t from) {
     if (j < n && IsSign(text[j])) ex += text[j++];
     bool any = false;
     for (; j < n && IsDigit(text[j]); ++j) {
-      if (ex.size() < 8) ex += text[j];
+      // Leading zeros count for nothing; past seven digits a value only overflows.
+      bool lead = text[j] == '0' && !IsDigit(ex.back());
+      if (!lead && ex.size() < 9) ex += text[j];
       any = true;
     }
     if (any) num += ex;

@@ -88,11 +88,14 @@ bool NumericValueText(const std::string& record, const FieldInfoG& f, std::strin
 bool IsComparison(char c) { return c == '=' || c == '>' || c == '<'; }
 
 // Beside a comparison, a text value goes in double quotes.
+// Either side counts: the nearest character before the slot or the first after it.
 bool BesideComparison(const std::string& work, size_t p) {
-  for (size_t i = p; i-- > 0;)
-    if (work[i] != ' ') return IsComparison(work[i]);
-  size_t after = p + kSlotWidth;
-  for (size_t i = after; i < work.size(); ++i)
+  for (size_t i = p; i-- > 0;) {
+    if (work[i] == ' ') continue;
+    if (IsComparison(work[i])) return true;
+    break;
+  }
+  for (size_t i = p + kSlotWidth; i < work.size(); ++i)
     if (work[i] != ' ') return IsComparison(work[i]);
   return false;
 }

@@ -154,10 +154,13 @@ TEST(FieldRecords, DatesThatAreNotRealOrOutOfRange) {
   SaveField(1, form.form, form.fld, err);
   EXPECT_EQ(err, -1);
   EXPECT_EQ(form.Bytes(), "xx");
-  form.form(1, 0) = "          ";  // empty: blank, no range test
-  SaveField(1, form.form, form.fld, err);
-  EXPECT_EQ(err, 0);
-  EXPECT_EQ(basic::CvI(form.Bytes()), -32767);
+  for (const char* empty : {"          ", ""}) {   // empty: blank, no range test
+    form.form(0, 0) = "xx";
+    form.form(1, 0) = empty;
+    SaveField(1, form.form, form.fld, err);
+    EXPECT_EQ(err, 0) << '"' << empty << '"';
+    EXPECT_EQ(basic::CvI(form.Bytes()), -32767);
+  }
 }
 
 TEST(FieldRecords, ParseFieldNumberCases) {
@@ -169,7 +172,7 @@ TEST(FieldRecords, ParseFieldNumberCases) {
       {"1,234.50", 0, 1234.5}, {"$12", 0, 12},     {"E5", 0, 5},       {"1.2.3", 0, 1.2},
       {"1E400", -1, 0},        {"5E308", -1, 0},   {"1.7E308", 0, 1.7e308}, {"", -1, 0},
       {"abc", -1, 0},          {" -42 ", 0, -42},  {"2D3", 0, 2000},   {"1e2e3", 0, 100},
-      {"+-+5", -1, 0},
+      {"+-+5", -1, 0},         {"1E00000005", 0, 1e5},
   };
   for (const auto& c : cases) {
     int err = 9;

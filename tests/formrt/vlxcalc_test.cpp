@@ -200,6 +200,22 @@ TEST_F(Calc, TextInAComparisonIsQuotedAndFieldTextCannotPoseAsASlot) {
   EXPECT_EQ(f.Number(other), 0);  // the text does not evaluate, and "F 2" was never read as a slot
 }
 
+// The comparison may stand after the slot whatever stands before it.
+TEST_F(Calc, TextIsQuotedForAComparisonAfterItsSlot) {
+  Form f;
+  int name = f.Add("NAME", kString, 5, 5);   // compared as they stand: no padding
+  int city = f.Add("CITY", kString, 4, 4);
+  int both = f.Add("BOTH", kInteger, 6, 2);
+  int five = f.Add("FIVE", kInteger, 6, 2);
+  f.Finish();
+  f.Formula(both, "NAME = \"SMITH\" AND CITY = \"ROME\"");
+  f.Formula(five, "(CITY = \"ROME\") * 5");
+  f.Type(name, "SMITH");
+  f.Type(city, "ROME");
+  EXPECT_EQ(f.Number(both), -1);
+  EXPECT_EQ(f.Number(five), -5);
+}
+
 TEST_F(Calc, CyclesEnd) {
   Form f;
   int a = f.Add("A", kDouble, 8, 8);
