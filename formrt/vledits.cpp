@@ -579,7 +579,8 @@ void Tab() {
   Editor& g = *g_editor;
   NoteEditInfo& e = *g_info;
   int t = e.TabSize;
-  int new_col = std::min(((e.CurCol + t - 1) / t) * t + 1, kMaxCol - t);
+  // A tab wider than a line has no stop left: the cursor stays in the line.
+  int new_col = std::max(1, std::min(((e.CurCol + t - 1) / t) * t + 1, kMaxCol - t));
   if (g.wrap && new_col > e.WrapCol) return;
   std::string& line = Line(e.CurLine);
   if (g.insert == -1 && e.CurCol < int(line.size()) && new_col > e.CurCol) {
@@ -992,6 +993,7 @@ void EditNotesG(StrArray& NoteLines, std::string& KeyStr, int16_t& Action, NoteE
   NoteEditInfo& e = NoteInfo;
   // The caller may have shrunk its array since the last call.
   g.upper = std::min(g.upper, NoteLines.empty() ? 0 : int(NoteLines.size()) - 1);
+  e.LowMem = 0;
   if (Action == 5) {
     RemoveCursor();
     g.row_buf.clear();
@@ -999,7 +1001,6 @@ void EditNotesG(StrArray& NoteLines, std::string& KeyStr, int16_t& Action, NoteE
     Action = 1;
     return;
   }
-  e.LowMem = 0;
   if (Action <= 1) Open();
   if (g.cursor_shown && (Action == 2 || Action == 4)) RemoveCursor();
   if (Action != 3) SetUp(Action);

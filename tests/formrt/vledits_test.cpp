@@ -361,6 +361,23 @@ TEST_F(Notes, ATabSizeOfZeroStepsOneColumn) {
   EXPECT_EQ(ed.info.CurCol, 3);
 }
 
+// A tab wider than the longest line keeps the cursor inside the line, so the
+// next character is typed there, in a poll and in the editor's own loop.
+TEST_F(Notes, ATabWiderThanALineKeepsTheCursorInIt) {
+  Ed ed = Open({"abcdef"}, 10, Wrapped(0, 300));
+  At(ed, 1, 3);
+  Press(ed, "\t");
+  EXPECT_GE(ed.info.CurCol, 1);
+  Close(ed);
+  ed = Open({"abcdef"}, 10, Wrapped(0, 300));
+  At(ed, 1, 3);
+  Close(ed);
+  routines::KeysToBuffer("\tx\x1b");
+  ed.action = 0;
+  formrt::EditNotesG(ed.lines, ed.key, ed.action, ed.info);
+  EXPECT_EQ(ed.lines[1].size(), 7u);
+}
+
 TEST_F(Notes, AFullArrayRefusesNewLinesAndLosesNone) {
   const Lines full{"l1", "l2", "l3", "l4"};
   struct Step {
