@@ -991,8 +991,10 @@ void EditNotesG(StrArray& NoteLines, std::string& KeyStr, int16_t& Action, NoteE
   g_lines = &NoteLines;
   g_info = &NoteInfo;
   NoteEditInfo& e = NoteInfo;
-  // The caller may have shrunk its array since the last call.
+  // The caller may have shrunk its array, or written a wrap column no set-up
+  // would take, since the last call.
   g.upper = std::min(g.upper, NoteLines.empty() ? 0 : int(NoteLines.size()) - 1);
+  if (g.wrap && Action >= 2) e.WrapCol = std::clamp<int16_t>(e.WrapCol, 10, 255);
   e.LowMem = 0;
   if (Action == 5) {
     RemoveCursor();

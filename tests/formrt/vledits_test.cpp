@@ -378,6 +378,21 @@ TEST_F(Notes, ATabWiderThanALineKeepsTheCursorInIt) {
   EXPECT_EQ(ed.lines[1].size(), 7u);
 }
 
+// A wrap column the caller writes between polls is held to what a set-up takes.
+TEST_F(Notes, AWrapColumnChangedBetweenPollsIsKeptInRange) {
+  for (int wc : {0, -5, 1000}) {
+    SCOPED_TRACE(wc);
+    Ed ed = Open({"hello world again and more"}, 10, Wrapped(20));
+    At(ed, 1, 5);
+    ed.info.WrapCol = int16_t(wc);
+    Type(ed, "x");
+    EXPECT_EQ(ed.lines[1].substr(0, 5), "hellx");
+    EXPECT_GE(ed.info.WrapCol, 10);
+    EXPECT_LE(ed.info.WrapCol, 255);
+    Close(ed);
+  }
+}
+
 TEST_F(Notes, AFullArrayRefusesNewLinesAndLosesNone) {
   const Lines full{"l1", "l2", "l3", "l4"};
   struct Step {
