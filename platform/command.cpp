@@ -411,30 +411,31 @@ int RunProgram(const std::string& path, const std::string& tail) {
   return c.al;
 }
 
-int RunExternal(const std::string& word, const std::string& tail) {
+// The program a command word names ("" for none): a program of the machine
+// or a host program of the configuration.
+std::string ProgramNamed(const std::string& word) {
   std::string base = word.substr(word.find_last_of("\\:") == std::string::npos
                                      ? 0
                                      : word.find_last_of("\\:") + 1);
   size_t dot = base.find('.');
   if (dot != std::string::npos) {
     std::string ext = UpperText(base.substr(dot + 1));
-    if (ext != "EXE" && ext != "COM") {
-      Say("Bad command or file name");
-      return 1;
-    }
+    if (ext != "EXE" && ext != "COM") return "";
   }
   std::string name = BaseProgramName(word);
+  if (name.empty()) return "";
+  if (IsProgramRegistered(name) || CurrentConfig().host_programs.count(name)) return name;
+  return "";
+}
+
+int RunExternal(const std::string& word, const std::string& tail) {
+  std::string name = ProgramNamed(word);
   if (name.empty()) {
     Say("Bad command or file name");
     return 1;
   }
   if (IsProgramRegistered(name)) return RunProgram(word, tail);
-  const auto& hosts = CurrentConfig().host_programs;
-  auto it = hosts.find(name);
-  if (it == hosts.end()) {
-    Say("Bad command or file name");
-    return 1;
-  }
+  auto it = CurrentConfig().host_programs.find(name);
   std::vector<std::string> argv = SplitArgs(it->second);
   for (std::string& a : SplitArgs(tail)) argv.push_back(std::move(a));
   int status = 0;
@@ -471,6 +472,18 @@ int RunLine(const std::string& raw, bool* leave) {
       up = cd;
       break;
     }
+  }
+
+  // A program that is not there is told on the console, before any
+  // redirection makes or empties a file.
+  const bool internal = up == "EXIT" || up == "CD" || up == "CHDIR" || up == "SET" || up == "ECHO" ||
+                        up == "ECHO." || up == "CLS" || up == "REM" ||
+                        (up.size() == 2 && up[1] == ':' && std::isalpha(static_cast<unsigned char>(up[0])) &&
+                         Trim(tail).empty());
+  if (!internal && ProgramNamed(word).empty()) {
+    Say("Bad command or file name");
+    g_errorlevel = 1;
+    return 1;
   }
 
   uint16_t saved_out = 0, saved_in = 0;

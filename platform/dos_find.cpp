@@ -82,7 +82,7 @@ std::vector<Item> Items(const Slot& s, const std::string& root) {
     if (!ToFcbName(e.dos, false, it.fcb)) continue;
     it.name = e.dos;
     it.attr = AttrOf(e);
-    it.size = e.size;
+    it.size = (it.attr & kAttrDirectory) ? 0 : e.size;   // a folder's entry has no size
     it.mtime = e.mtime;
     out.push_back(it);
   }
@@ -106,7 +106,15 @@ bool Step(FarPtr dta) {
   for (int i = 0; i < 11; ++i) pattern[i] = char(Peek(dta.seg, uint16_t(dta.off + kDtaPattern + i)));
   uint8_t search = Peek(dta.seg, uint16_t(dta.off + kDtaSearchAttr));
   std::vector<Item> items = Items(s, root);
-  for (size_t i = PeekW(dta.seg, uint16_t(dta.off + kDtaNext)); i < items.size(); ++i) {
+  // A search goes on after the entry it returned last, also when the folder
+  // changed since (a loop that deletes each match, or a file made meanwhile).
+  size_t next = PeekW(dta.seg, uint16_t(dta.off + kDtaNext));
+  std::string last = ReadAsciiz(dta.seg, uint16_t(dta.off + kDtaName), 13);
+  if (next > 0 && next <= items.size() && items[next - 1].name != last) {
+    auto at = std::find_if(items.begin(), items.end(), [&](const Item& it) { return it.name == last; });
+    next = at != items.end() ? size_t(at - items.begin()) + 1 : next - 1;   // gone: the rest moved up
+  }
+  for (size_t i = next; i < items.size(); ++i) {
     const Item& it = items[i];
     if (!FcbMatch(pattern, it.fcb) || !Wanted(search, it.attr)) continue;
     uint16_t date, time;

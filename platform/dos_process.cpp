@@ -138,7 +138,13 @@ void OnPspFreed(uint16_t psp) {
   g_drop_later.push_back(psp);
 }
 
+int g_hook_depth = 0;   // exit hooks running, whose END ends only the hook
+
 void RunExitHooks(Process& p) {
+  ++g_hook_depth;
+  struct Leave {
+    ~Leave() { --g_hook_depth; }
+  } leave;
   while (!p.at_exit.empty()) {
     std::function<void()> fn = std::move(p.at_exit.back());
     p.at_exit.pop_back();
@@ -154,7 +160,7 @@ void RunExitHooks(Process& p) {
 enum ExitType : uint8_t { kNormal = 0, kCtrlC = 1, kCritical = 2, kResident = 3 };
 
 [[noreturn]] void Terminate(int code) {
-  if (g_running.empty()) throw MachineStop{code & 0xFF, "the root process ended"};
+  if (g_running.empty() && g_hook_depth == 0) throw MachineStop{code & 0xFF, "the root process ended"};
   throw ProgramExit{code & 0xFF};
 }
 

@@ -253,6 +253,12 @@ TEST_F(CommandOnDrives, OutputRedirectionWritesTheChildsOutputToTheFile) {
   EXPECT_EQ(con.screen, "out: E\r\n");
   EXPECT_EQ(pc::dos::Exec("COMMAND", " /C PROG > NOSUCH\\X.TXT"), 1);
   EXPECT_EQ(con.screen, "out: E\r\nFile creation error\r\n");
+  // A program that is not there makes no file: the library builder takes a
+  // missing linker output for a missing linker.
+  con.screen.clear();
+  EXPECT_EQ(pc::dos::Exec("COMMAND", " /C LINK @X.RSP > LINKERR$.TMP"), 1);
+  EXPECT_FALSE(fs::exists(base_ / "c" / "LINKERR$.TMP"));
+  EXPECT_EQ(con.screen, "Bad command or file name\r\n");
 }
 
 TEST_F(CommandOnDrives, InputRedirectionFeedsTheChildsStandardInput) {

@@ -316,6 +316,31 @@ TEST_F(Find, TheDtaHoldsAttributeTimeDateSizeAndName) {
   EXPECT_EQ(pc::Peek(kBufSeg, 0x100 + 0x15), 0x06);  // as set: no archive
 }
 
+// A loop that deletes each match finds them all, and a folder's entry has no size.
+TEST_F(Find, ASearchGoesOnAfterItsLastEntryWhenTheFolderChanges) {
+  for (const char* n : {"A.TMP", "B.TMP", "C.TMP", "D.TMP"}) Put(c_ / n, "x");
+  fs::create_directory(c_ / "SUB.TMP");
+  pc::Regs d;
+  d.ds = kBufSeg;
+  d.dx = 0x800;
+  Call(0x1A, d);
+  pc::Regs r;
+  r.cx = 0x37;
+  r = PathCall(0x4E, "C:\\*.TMP", r);
+  int deleted = 0;
+  while (!pc::Carry(r)) {
+    std::string name = pc::ReadAsciiz(kBufSeg, 0x800 + 0x1E, 13);
+    if (pc::Peek(kBufSeg, 0x800 + 0x15) & 0x10) {
+      EXPECT_EQ(pc::PeekD(kBufSeg, 0x800 + 0x1A), 0u) << name;
+    } else if (!pc::Carry(PathCall(0x41, "C:\\" + name))) {
+      ++deleted;
+    }
+    r = Call(0x4F);
+  }
+  EXPECT_EQ(deleted, 4);
+  for (const char* n : {"A.TMP", "B.TMP", "C.TMP", "D.TMP"}) EXPECT_FALSE(fs::exists(c_ / n)) << n;
+}
+
 TEST_F(Find, TwoSearchesInTwoAreasRunSideBySide) {
   auto set_dta = [](uint16_t off) {
     pc::Regs r;

@@ -445,6 +445,19 @@ TEST_F(DosProcess, ExitHooksRunInReverseUnlessResident) {
     pc::dos::Exec("HOOKS", c.tail);
     EXPECT_EQ(log, c.want) << c.tail;
   }
+  // END inside a hook of the first program ends that hook only.
+  pc::dos::RegisterProgram("ENDHOOK", [](const std::string&) {
+    pc::dos::AtExit([] { log.push_back("after"); });
+    pc::dos::AtExit([] {
+      pc::Regs r;
+      r.ax = 0x4C07;
+      pc::Int(0x21, r);
+    });
+    return 3;
+  });
+  log.clear();
+  EXPECT_EQ(pc::dos::Exec("ENDHOOK", ""), 3);
+  EXPECT_EQ(log, std::vector<std::string>{"after"});
 }
 
 TEST_F(DosProcess, ChildVectorsForBreakAndCriticalErrorAreRestored) {
