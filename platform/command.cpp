@@ -554,7 +554,11 @@ int CommandMain(const std::string& raw_tail) {
   while (!leave) {
     StdoutText("\r\n" + Prompt());
     std::string line;
-    if (!StdinLine(&line)) break;
+    try {
+      if (!StdinLine(&line)) break;
+    } catch (const CtrlCExit&) {
+      continue;   // Ctrl-C at the prompt drops the line, not the processor
+    }
     RunLine(line, &leave);
   }
   return g_errorlevel;

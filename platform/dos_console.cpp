@@ -16,6 +16,8 @@ namespace pc::dos::proc {
 namespace {
 
 constexpr uint8_t kCtrlC = 0x03;
+// What the keyboard BIOS puts in its ring for Ctrl-Break.
+constexpr uint16_t kCtrlBreakKey = 0x0000;
 constexpr uint8_t kBs = 0x08;
 constexpr uint8_t kBel = 0x07;
 constexpr uint8_t kLf = 0x0A;
@@ -131,7 +133,8 @@ uint8_t InputChar(bool check_break, bool echo) {
       uint16_t k = WaitKey();
       if (g_input_ended) return kCtrlZ;
       c = uint8_t(k);
-      if (c == 0 || c == 0xE0) {
+      if (k == kCtrlBreakKey && check_break) c = kCtrlC;   // Ctrl-Break is a Ctrl-C to DOS
+      else if (c == 0 || c == 0xE0) {
         if (c == 0xE0 && (k >> 8) == 0) return c;
         g_pending_scan = k >> 8;
         return 0;
@@ -164,7 +167,7 @@ std::string EditLine(size_t max, void (*echo)(const uint8_t*, int)) {
   for (;;) {
     uint16_t k = WaitKey();
     if (g_input_ended) return line;
-    uint8_t c = uint8_t(k);
+    uint8_t c = uint8_t(k == kCtrlBreakKey ? kCtrlC : k);
     if (c == kCr) return line;
     if (c == 0 || (c == 0xE0 && (k >> 8))) continue;   // editing keys: not kept
     if (c == kBs) {
@@ -277,6 +280,15 @@ void Fn0B(Regs& r) {
   }
   InputPoll();
   bool ready = KeyReady();
+  // A waiting Ctrl-C (or Ctrl-Break) is taken and broken on here, as DOS does.
+  Regs peek;
+  peek.ah = 0x01;
+  if (ready) Int(0x16, peek);
+  if (ready && (peek.al == kCtrlC || peek.ax == kCtrlBreakKey)) {
+    ReadKey();
+    Break(EchoStdout);
+    ready = KeyReady();
+  }
   if (!ready) Idle(IdleKind::InputPoll);
   r.al = ready ? 0xFF : 0x00;
 }

@@ -127,6 +127,14 @@ TEST_F(Command, InteractivePromptsRunsLinesUntilExit) {
   EXPECT_EQ(EnvVar("FOO"), "") << "the root environment is untouched";
 }
 
+TEST_F(Command, CtrlCAtThePromptDropsTheLineNotTheProcessor) {
+  con.keys.push_back(0x2E03);
+  Type("PROG ok\rEXIT\r");
+  EXPECT_EQ(pc::dos::Exec("COMMAND", ""), 3) << "the errorlevel PROG left";
+  EXPECT_NE(con.screen.find("^C\r\n"), std::string::npos) << con.screen;
+  EXPECT_NE(con.screen.find("out: ok\r\n"), std::string::npos) << "the next line ran";
+}
+
 TEST_F(Command, ComspecNamesTheProcessor) {
   EXPECT_EQ(EnvVar("COMSPEC"), "C:\\COMMAND.COM");
   EXPECT_TRUE(pc::dos::IsProgramRegistered("C:\\COMMAND.COM"));

@@ -391,6 +391,42 @@ TEST_F(DosProcess, ExitCodesAndTypes) {
   }
 }
 
+// Ctrl-C, and Ctrl-Break (0000h in the BIOS ring), reach INT 23h from the
+// console calls that check for a break; a handler that returns lets the call go on.
+TEST_F(DosProcess, CtrlCAndCtrlBreakReachInt23FromTheConsoleCalls) {
+  static int breaks;
+  pc::SetVector(0x23, pc::NewBiosHandler([](pc::Regs&) { ++breaks; }));
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> keys;
+    uint8_t ah;
+    uint8_t al;   // what 01h gives after the break
+  } cases[] = {
+      {"01h Ctrl-Break", {0x0000, 0x1E41}, 0x01, 'A'},
+      {"01h Ctrl-C", {0x2E03, 0x1E41}, 0x01, 'A'},
+      {"0Ah Ctrl-Break", {0x0000, 0x1E41, 0x1C0D}, 0x0A, 0},
+      {"0Bh Ctrl-C", {0x2E03}, 0x0B, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    breaks = 0;
+    con.keys.assign(c.keys.begin(), c.keys.end());
+    pc::Poke(0x9000, 0, 20);
+    pc::Regs r;
+    r.ah = c.ah;
+    r.ds = 0x9000;
+    r.dx = 0;
+    r = Dos(r);
+    EXPECT_EQ(breaks, 1);
+    if (c.ah == 0x01) {
+      EXPECT_EQ(r.al, c.al);
+    }
+    if (c.ah == 0x0A) {
+      EXPECT_EQ(pc::Peek(0x9000, 1), 1) << "the line typed after the break";
+    }
+  }
+}
+
 TEST_F(DosProcess, ExecFailures) {
   pc::dos::RegisterProgram("BIG", [](const std::string&) { return 0; });
   pc::Regs r = Exec4B("NOSUCH.EXE", "");
