@@ -17,6 +17,9 @@ constexpr uint16_t kPortSystemB = 0x61;
 constexpr uint8_t kPitCounter2Square = 0xB6;  // counter 2, low then high byte, mode 3
 constexpr uint8_t kSpeakerBits = 0x03;        // gate of counter 2, speaker data
 constexpr uint16_t kBdaTicks = 0x6C;
+constexpr uint16_t kBdaKeyboardFlags3 = 0x96;
+constexpr uint8_t kKeyboard101 = 0x10;
+constexpr uint8_t kGreyKeyChar = 0xE0;
 
 uint32_t ReadTicks() { return pc::PeekD(pc::kBdaSeg, kBdaTicks); }
 
@@ -25,13 +28,17 @@ void SpeakerOff() { pc::Out(kPortSystemB, uint8_t(pc::In(kPortSystemB) & ~kSpeak
 }  // namespace
 
 std::string Inkey() {
+  // A 101-key keyboard's keys are read with the extended services, so that
+  // keys such as Ctrl+Up and Ctrl+Down, which the old ones drop, arrive too.
+  const bool enhanced = pc::Peek(pc::kBdaSeg, kBdaKeyboardFlags3) & kKeyboard101;
   pc::Regs r;
-  r.ah = 0x01;
+  r.ah = enhanced ? 0x11 : 0x01;
   pc::Int(0x16, r);
   if (r.flags & pc::kFlagZF) return "";
   r = pc::Regs{};
-  r.ah = 0x00;
+  r.ah = enhanced ? 0x10 : 0x00;
   pc::Int(0x16, r);
+  if (r.al == kGreyKeyChar && r.ah != 0) r.al = 0;   // a grey key: as its keypad twin
   if (r.al != 0) return std::string(1, char(r.al));
   return std::string(1, '\0') + char(r.ah);
 }

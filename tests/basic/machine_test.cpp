@@ -37,6 +37,21 @@ TEST(Inkey, GivesNothingAPlainKeyOrAnExtendedPairAndNeverWaits) {
   EXPECT_EQ(basic::Inkey(), std::string("\0H", 2));
   EXPECT_EQ(basic::Inkey(), "\x1b");
   EXPECT_EQ(basic::Inkey(), "");
+  // Ctrl+Up and Ctrl+Down, grey or on the keypad, which the old keyboard
+  // services drop; grey Enter comes as Enter.
+  struct Case {
+    pc::Key key;
+    std::string want;
+  } cases[] = {{pc::kExtended | 0x48, std::string("\0\x8D", 2)}, {0x48, std::string("\0\x8D", 2)},
+               {pc::kExtended | 0x50, std::string("\0\x91", 2)}, {0x50, std::string("\0\x91", 2)}};
+  for (const Case& c : cases) {
+    pc::KeyEvent(0x1D, true);
+    Type(c.key);
+    pc::KeyEvent(0x1D, false);
+    EXPECT_EQ(basic::Inkey(), c.want) << std::hex << c.key;
+  }
+  Type(pc::kExtended | 0x1C);
+  EXPECT_EQ(basic::Inkey(), "\r");
 }
 
 // Characters above 127 are codes, not negative numbers, which would read as
