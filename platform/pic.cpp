@@ -15,6 +15,7 @@ uint8_t g_imr = 0;      // interrupt mask register
 int g_depth = 0;        // nested deliveries in progress
 constexpr uint8_t kVectorBase = 0x08;
 constexpr uint8_t kEoi = 0x20;
+constexpr uint8_t kSpecificEoi = 0x60;   // plus the line number
 constexpr int kMaxDepth = 8;
 
 // The highest-priority request that may be delivered now, or -1.
@@ -34,12 +35,14 @@ void SetupPic(const Config&) {
   g_depth = 0;
   RegisterPort(kPortPicCommand, [](uint16_t) { return g_isr; },
                [](uint16_t, uint8_t v) {
-                 if (v == kEoi) {
+                 if (v == kEoi) {   // the highest-priority line in service
                    for (int irq = 0; irq < 8; ++irq)
                      if (g_isr & (1u << irq)) {
                        g_isr &= uint8_t(~(1u << irq));
                        break;
                      }
+                 } else if ((v & 0xF8) == kSpecificEoi) {   // the line named in the low bits
+                   g_isr &= uint8_t(~(1u << (v & 7)));
                  }
                });
   RegisterPort(kPortPicMask, [](uint16_t) { return g_imr; }, [](uint16_t, uint8_t v) { g_imr = v; });

@@ -119,6 +119,17 @@ TEST_F(Core, PicDeliversByPriorityAndHoldsALineInServiceUntilEoi) {
   pc::Sti();
   pc::SafePoint();
   EXPECT_EQ(order, (std::vector<int>{0, 1, 0}));
+  // A specific EOI (60h + line) ends that line's service.
+  pc::SetVector(0x09, pc::NewBiosHandler([&](pc::Regs&) {
+    order.push_back(1);
+    pc::Out(pc::kPortPicCommand, 0x61);
+  }));
+  pc::RaiseIrq(1);
+  pc::SafePoint();
+  EXPECT_EQ(pc::PicInService(), 0);
+  pc::RaiseIrq(1);
+  pc::SafePoint();
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 0, 1, 1}));
 }
 
 TEST_F(Core, InterruptsAreDisabledInsideAHandlerUntilItEnablesThem) {
