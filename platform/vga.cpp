@@ -217,7 +217,8 @@ void LoadModeRegisters(const ModeInfo& m) {
 
   v.attr.mode_control = text ? (m.mono ? 0x0E : 0x0C) : (m.layout == Layout::Chain4 ? 0x41 : 0x01);
   v.attr.overscan = 0;
-  v.attr.color_plane_enable = 0x0F;
+  // Mode 0Fh shows planes 0 and 2 only: its palette is made for that.
+  v.attr.color_plane_enable = m.mode == 0x0F ? 0x05 : 0x0F;
   v.attr.horiz_pel_panning = text && v.card == Card::Vga ? 0x08 : 0;
   v.attr.color_select = 0;
   v.attr.index = 0x20;
@@ -235,7 +236,9 @@ void LoadModeRegisters(const ModeInfo& m) {
   CrtcDerive();
 
   if (VgaClass(v.card)) {
-    v.misc_output = uint8_t((v.misc_output & ~1) | (m.segment == 0xB000 ? 0 : 1));
+    // The monochrome modes (text at B000h, graphics 0Fh) answer on 3B4h/3BAh.
+    const bool mono_io = m.segment == 0xB000 || m.mode == 0x0F;
+    v.misc_output = uint8_t((v.misc_output & ~1) | (mono_io ? 0 : 1));
     if (v.card == Card::Mcga) v.misc_output |= 1;
   }
   if (v.card == Card::Cga || v.card == Card::Mcga) {

@@ -130,6 +130,28 @@ TEST(BiosVideo, MemoryIsClearedUnlessBit7AndBit7IsReported) {
   EXPECT_EQ(Video(0x0F00).al, 0x03);
 }
 
+// Mode 0Fh is a monochrome mode at A000h: its controller answers where the
+// data area says (3B4h), and only planes 0 and 2 reach its palette.
+TEST(BiosVideo, Mode0FhIsMonochromeToTheControllerAndThePalette) {
+  for (Adapter a : {Adapter::Vga, Adapter::EgaMono}) {
+    SCOPED_TRACE(int(a));
+    PowerOn(a);
+    Video(0x000F);
+    EXPECT_EQ(pc::PeekW(0x40, 0x63), 0x3B4);
+    EXPECT_EQ(pc::In(0x3CC) & 1, 0) << "the I/O select bit of the misc output";
+    Video(0x0501);
+    EXPECT_EQ(pc::VgaDisplayStart(), 0x8000) << "page 1 through the controller at 3B4h";
+    pc::In(0x3BA);   // the attribute flip-flop to the index
+    pc::Out(0x3C0, 0x32);
+    EXPECT_EQ(pc::In(0x3C1), 0x05) << "colour plane enable";
+    Video(0x0500);
+    for (uint16_t i = 0; i < 8; ++i) pc::Poke(0xA000, i, 0xFF);   // colour 15
+    pc::Frame f;
+    pc::RenderFrame(f);
+    EXPECT_NE(f.rgba[0] & 0xFFFFFF, 0u) << "colour 15 is not black";
+  }
+}
+
 TEST(BiosVideo, ModesTheAdapterLacksAreRefused) {
   struct Case {
     Adapter adapter;
