@@ -450,6 +450,13 @@ int RunExternal(const std::string& word, const std::string& tail) {
   return status;
 }
 
+// The commands RunLine carries out itself (up is the word upper-cased).
+bool IsInternal(const std::string& up, const std::string& tail) {
+  for (const char* w : {"EXIT", "CD", "CHDIR", "SET", "ECHO", "ECHO.", "CLS", "REM"})
+    if (up == w) return true;
+  return up.size() == 2 && up[1] == ':' && std::isalpha(static_cast<unsigned char>(up[0])) && Trim(tail).empty();
+}
+
 bool IsWordEnd(char c) { return std::strchr(" \t/,;=+", c) != nullptr; }
 
 // Runs one command line; sets *leave for EXIT.
@@ -476,11 +483,7 @@ int RunLine(const std::string& raw, bool* leave) {
 
   // A program that is not there is told on the console, before any
   // redirection makes or empties a file.
-  const bool internal = up == "EXIT" || up == "CD" || up == "CHDIR" || up == "SET" || up == "ECHO" ||
-                        up == "ECHO." || up == "CLS" || up == "REM" ||
-                        (up.size() == 2 && up[1] == ':' && std::isalpha(static_cast<unsigned char>(up[0])) &&
-                         Trim(tail).empty());
-  if (!internal && ProgramNamed(word).empty()) {
+  if (!IsInternal(up, tail) && ProgramNamed(word).empty()) {
     Say("Bad command or file name");
     g_errorlevel = 1;
     return 1;
