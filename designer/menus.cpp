@@ -555,6 +555,9 @@ void PullDownG(MenuText& Menu, MenuStatus& MenuStat, int16_t& Column, int16_t& R
     }
   }
   if (Action == 3) {
+    // The caller holds Column and Row between polls: they index the tables.
+    Column = int16_t(std::clamp<int>(Column, 0, kMenuCols - 1));
+    Row = int16_t(std::clamp<int>(Row, 0, kMenuRows - 1));
     int r = HandleEvent(Menu, MenuStat, Column, Row);
     if (r) {
       Key = std::string(1, char(r));

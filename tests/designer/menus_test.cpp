@@ -225,6 +225,25 @@ TEST_F(Menus, ABoxThatWouldPassColumn80MovesLeft) {
   EXPECT_EQ(Visible(), before);
 }
 
+// Column and Row are the caller's between polls; whatever it leaves there, a
+// poll keeps to the tables.
+TEST_F(Menus, APollWithColumnAndRowOutOfRangeStaysInTheTables) {
+  Open("move 1 1\n");
+  int16_t column = 0, row = 1, action = 1;
+  std::string key;
+  PullDownG(menu_, stat_, column, row, key, action);
+  ASSERT_EQ(action, 3);
+  column = 50;
+  row = -40;
+  PullDownG(menu_, stat_, column, row, key, action);
+  EXPECT_GE(column, 0);
+  EXPECT_LT(column, designer::kMenuCols);
+  EXPECT_GE(row, 0);
+  EXPECT_LT(row, designer::kMenuRows);
+  action = 5;
+  PullDownG(menu_, stat_, column, row, key, action);
+}
+
 TEST_F(Menus, HotKeysAreUnderlinedOrInColourBySize) {
   for (int lines : {30, 60}) {
     Open("move 1 1\n", lines);
