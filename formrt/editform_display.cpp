@@ -124,9 +124,8 @@ void DrawBarThumb(FieldInfoG& f, bool vertical) {
   double at = lo + 16;
   if (ratio != 0 && std::isfinite(ratio)) at = (f.Value - f.LowRange) / ratio + lo + 16;
   // A value outside the bar's range still leaves the thumb inside the trough.
-  double last = std::max(lo + 16, hi - 33);   // as the bar itself keeps it
   if (!std::isfinite(at)) at = lo + 16;
-  int16_t thumb = int16_t(std::lround(std::clamp<double>(at, lo + 16, last)));
+  int16_t thumb = ThumbInTrough(std::llround(std::clamp<double>(at, -1e9, 1e9)), lo, hi);
   if (vertical) MoveThumbV(f.LCol, thumb, f.RCol, f.RelHandle);
   else MoveThumbH(thumb, f.Row, f.RelHandle, f.ScratchI);
   f.RelHandle = thumb;

@@ -184,10 +184,7 @@ struct Axis {
   }
 };
 
-// The thumb's travel; a bar too short for any keeps it at the low end.
-int16_t KeptInBar(int64_t thumb, const Axis& ax) {
-  return Clamp16(std::max<int64_t>(std::min<int64_t>(thumb, ax.a2 - 33), ax.a1 + kArrow));
-}
+int16_t KeptInBar(int64_t thumb, const Axis& ax) { return ThumbInTrough(thumb, ax.a1, ax.a2); }
 
 // Takes the paging highlight off whichever trough part has it.
 void ClearHighlights(Controller& s, const Axis& ax, int thumb) {
@@ -421,6 +418,10 @@ void ScrollBarV(int16_t& Button, int16_t& MouseX, int16_t& MouseY, std::string& 
                 ScrollBarInfo& Bar, int16_t& Init) {
   Axis ax{true, Bar.Y1, Bar.Y2, Bar.X1, Bar.X2};
   RunBar(g_module->vertical, ax, Button, MouseY, MouseX, KeyStr, Bar, Init);
+}
+
+int16_t ThumbInTrough(int64_t Thumb, int16_t Low, int16_t High) {
+  return Clamp16(std::max<int64_t>(std::min<int64_t>(Thumb, High - 33), Low + kArrow));
 }
 
 double ScrollRatio(int16_t Low, int16_t High, double Min, double Max) {

@@ -45,6 +45,11 @@ void ScrollBarV(int16_t& Button, int16_t& MouseX, int16_t& MouseY, std::string& 
 // low end.
 double ScrollRatio(int16_t Low, int16_t High, double Min, double Max);
 
+// The thumb's travel between the ends Low and High of a bar: from past the low
+// arrow to 33 pixels before the high end; a bar too short for any keeps it at
+// the low end.
+int16_t ThumbInTrough(int64_t Thumb, int16_t Low, int16_t High);
+
 // Orient: 0 horizontal, any other value vertical; above 0, 10 is taken off the
 // caller's variable first and the thumb is not drawn.
 void DrawScrollBar(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, int16_t& Orient, int16_t Light,

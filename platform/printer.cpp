@@ -4,6 +4,7 @@
 #include "printer.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -171,16 +172,14 @@ enum class Sent { kOk, kBusy, kFailed };
 
 // Waits until a printer program takes input again, at most the BIOS's time-out.
 bool WaitWritable(int fd, int lpt) {
-  int ms = Peek(kBdaSeg, uint16_t(kBdaLptTimeout + lpt)) * kMsPerTimeoutCount;
-  timespec start{};
-  clock_gettime(CLOCK_MONOTONIC, &start);
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + std::chrono::milliseconds(
+                                      Peek(kBdaSeg, uint16_t(kBdaLptTimeout + lpt)) * kMsPerTimeoutCount);
   for (;;) {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    int left = ms - int((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
     if (left <= 0) return false;
     pollfd w{fd, POLLOUT, 0};
-    int r = poll(&w, 1, left);
+    int r = poll(&w, 1, int(left));
     if (r > 0) return true;
     if (r < 0 && errno != EINTR) return false;
   }
