@@ -11,7 +11,7 @@
 
 #include "basic/basic.h"
 #include "basic/machine.h"
-#include "designer/vlx.h"
+#include "designer/state.h"
 #include "formrt/settings.h"
 #include "formrt/shapes.h"
 #include "routines/devices.h"

@@ -8,7 +8,7 @@
 #include <cctype>
 
 #include "designer/canvas.h"
-#include "designer/vlx.h"
+#include "designer/state.h"
 #include "formrt/settings.h"
 #include "formrt/shapes.h"
 #include "routines/devices.h"

@@ -8,7 +8,7 @@
 #include <cctype>
 
 #include "basic/machine.h"
-#include "designer/vlx.h"
+#include "designer/state.h"
 #include "formrt/settings.h"
 #include "routines/devices.h"
 #include "routines/egadraw.h"

@@ -1,6 +1,5 @@
 // VLX's main module: brings the designer from program start to its main loop
-// and back to DOS. It owns the state the designer's modules share beside the
-// Settings array, the display check, the four screen modes and VLX.CNF.
+// and back to DOS: the display check, the four screen modes and VLX.CNF.
 #include "designer/vlx.h"
 
 #include <algorithm>
@@ -26,28 +25,6 @@ namespace designer {
 using formrt::CellHeight;
 using formrt::Settings;
 namespace slot = formrt::slot;
-
-int16_t ShowDotGrid = 0;
-int16_t VgaPresent = 0;
-int16_t CellPad = 0;
-std::string IconPathStr, TilePathStr, FontPathStr;
-std::string ConfigDirStr;
-DriveDir OpenDir, SaveDir, PasteDir;
-std::string ScreenNameStr, PasteNameStr;
-std::string OpenPatternStr, PastePatternStr;
-std::string ScreenExtStr, PasteExtStr, TileExtStr;
-std::string LastFileStr;
-std::string EgaPaletteStr, DefaultEgaPaletteStr;
-WindowPlace TilePlace, PalettePlace;
-int16_t ScreenNotFromFile = -1, MeasureToggle = -1, CurrentField = 1, FieldCount = 1;
-int16_t PartialImage = 0, FieldsDefined = 0, PasteHasMask = 0, SaveMode = 0, SaveError = 0,
-        SaveAnswer = 0;
-formrt::FieldArray Fld;
-std::vector<std::string> FormulaStr, HelpStr, ChoiceStr;
-std::vector<int16_t> PasteBuf, MaskBuf;
-std::vector<std::string> GlyphStr;
-std::vector<int16_t> GlyphWidth, FontHeight;
-int16_t ModeWait = 18;
 
 namespace {
 
