@@ -133,12 +133,7 @@ class EditForm : public ::testing::Test {
     s[slot::kHelpFill] = 7;
     s[slot::kFrameLight] = 15;
     s[slot::kFrameDark] = 8;
-    s[slot::kListColor] = 0x0700;
-    s[slot::kListCurrent] = 0x010F;
-    s[slot::kListBarFace] = 7;
-    s[slot::kListBarLight] = 15;
-    s[slot::kListBarDark] = 8;
-    s[slot::kListBarTrough] = 3;
+    testmachine::SetListSlots(s);
     s[slot::kChoiceRows] = 5;
     int16_t there = 0;
     routines::InitMouse(there);
