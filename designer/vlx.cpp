@@ -257,8 +257,8 @@ void SnapReset() {
   auto& s = Settings();
   s[slot::kSnapX] = 8;
   s[slot::kSnapXHalf] = 4;
-  s[slot::kSnapY] = s[slot::kCellHeight];
-  s[slot::kSnapYHalf] = int16_t(s[slot::kCellHeight] / 2);
+  s[slot::kSnapY] = CellHeight();
+  s[slot::kSnapYHalf] = int16_t(CellHeight() / 2);
   s[slot::kSnapOn] = -1;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/ega_screen.h"
+#include "common/field_records.h"
 #include "formrt/editform.h"
 #include "formrt/editform_engine.h"
 #include "formrt/fields.h"
@@ -93,22 +94,9 @@ void TypeChar(char c) {
 }
 constexpr pc::Key kShift = 0x2A, kCtrl = 0x1D;
 
-FieldInfoG Header(int fields, int record) {
-  FieldInfoG h;
-  h.Fields = int16_t(fields);
-  h.StorLen = int16_t(record);
-  return h;
-}
+using testfields::Header;
 FieldInfoG Text(int type, int row, int lcol, int rcol, int at, int len) {
-  FieldInfoG f;
-  f.FType = int16_t(type);
-  f.Row = int16_t(row);
-  f.LCol = int16_t(lcol);
-  f.RCol = int16_t(rcol);
-  f.Fields = int16_t(at);
-  f.StorLen = int16_t(len);
-  f.Value = kText;
-  return f;
+  return testfields::Placed(type, row, lcol, rcol, at, len, kText);
 }
 FieldInfoG Pixels(int type, int x1, int y1, int x2, int y2, int at, int len) {
   FieldInfoG f = Text(type, y1, x1, x2, at, len);
