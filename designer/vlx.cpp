@@ -244,13 +244,6 @@ void SetTextLines() {
   PalettePlace = kPaletteStart;
 }
 
-std::string ProgramDir() {
-  std::string path = routines::OwnProgramPath();
-  size_t cut = path.rfind('\\');
-  if (cut == std::string::npos) return "";
-  return path.substr(0, cut + 1);
-}
-
 // ---- Settings -----------------------------------------------------------------------
 
 void SnapReset() {

@@ -73,17 +73,9 @@ int TileColour(const std::string& tile, int x, int y) {
 // first `bytes` of video memory: colours 0 and 1 only from planes 1, a
 // speckle of small regions below the size where they join up.
 void Speckle(uint32_t bytes, uint8_t planes, uint32_t seed) {
-  GfxWrite(5, 0);
-  GfxWrite(8, 0xFF);
-  GfxWrite(1, 0);
-  GfxWrite(3, 0);
-  for (int p = 0; p < 4; ++p) {
-    SeqWrite(2, uint8_t(1 << p));
-    for (uint32_t i = 0; i < bytes; ++i) {
-      seed = seed * 1103515245u + 12345u;
-      pc::Poke(0xA000, uint16_t(i), (planes >> p) & 1 ? uint8_t(seed >> 16) : 0);
-    }
-  }
+  Scribble(bytes, seed);  // leaves the controller in plain write mode 0
+  SeqWrite(2, uint8_t(~planes & 0x0F));
+  pc::FillBlock(0xA000, 0, bytes, 0);
   SeqWrite(2, 0x0F);
 }
 
@@ -119,7 +111,8 @@ const Scene kScenes[] = {
     {"box on the screen edges", 0x12, {640, 480, 0}, 0, BoxOnTheEdges, 4,
      {{1, 1}, {638, 1}, {1, 478}, {638, 478}, {120, 115}, {0, 0}, {320, 100}}},
     {"open to the edges", 0x12, {640, 480, 0}, 0, OpenToTheEdges, 4, {{300, 400}, {620, 20}, {3, 50}, {635, 180}}},
-    {"narrow screen", 0x0D, {320, 200, 0}, 0, [] { Speckle(200 * 40, 0x01, 3); }, 1, {{0, 0}, {319, 199}, {160, 100}}},
+    {"narrow screen", 0x0D, {320, 200, 0}, 0, [] { Speckle(200 * 40, 0x01, 21); }, 1,
+     {{0, 0}, {319, 199}, {160, 100}, {1, 0}, {318, 199}, {161, 100}}},
     {"350 rows, second page", 0x10, {640, 350, 0x8000}, 1, [] { Speckle(0x10000, 0x05, 11); }, 5,
      {{0, 0}, {639, 349}, {200, 170}}},
 };
@@ -140,6 +133,7 @@ TEST(AreaFillRegions, EveryPlaneByteAsThePlainFillSays) {
         int reached = 0;
         if (kind == 0) {
           int fill = (x + y) % 15 + 1;
+          if (fill == s.border) fill = 15 - s.border;  // the region stays open for the next seeds
           want = PlainFill(before, s.layout, x, y, s.border, [&](int, int) { return fill; }, reached);
           AreaFill(int16_t(x), int16_t(y), int16_t(fill), int16_t(s.border));
         } else {

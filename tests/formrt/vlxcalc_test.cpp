@@ -289,6 +289,27 @@ TEST_F(Calc, CascadeOrderOnChainsDiamondsAndCycles) {
   }
 }
 
+// A formula uses a field when the field's marker stands anywhere in its
+// text, inside a literal too: "F", STR$ of the number, a blank.
+TEST_F(Calc, MarkersAreFoundAsTheyStandInTheFormulaText) {
+  Form f;
+  for (int el = 1; el <= 12; ++el) f.Add(("N" + std::to_string(el)).c_str(), kDouble, 8, 8);
+  f.Finish();
+  const char* raw[] = {"", "F 1 + 1", "F 01 + 1", "1 + F 1", "F 12 + 1", "XF 1 ", "F 1 F 1 ", "F  1 ", "F 1.5 ",
+                       "F 6 ", "F-1 ", "F 0 + 2"};
+  for (int el = 1; el <= 12; ++el) f.form(el, 2) = raw[el - 1];
+  struct Case {
+    int changed;
+    std::vector<int> order;
+  } cases[] = {{1, {2, 6, 10, 7}}, {12, {5}}, {0, {12, 5}}, {-1, {11}}, {6, {10}}, {99, {}}};
+  for (const auto& c : cases) {
+    f.redrawn.clear();
+    FormInfoG frm;
+    CalcFields(frm, c.changed, f.form, f.fld);
+    EXPECT_EQ(f.redrawn, c.order) << c.changed;
+  }
+}
+
 // A web in which every field sums all the fields before it has 2^18 paths
 // from the first: one change stops after 20,000 recalculations, having done
 // them in cascade order.
@@ -351,7 +372,7 @@ TEST_F(Calc, AFiveThousandLinkChainRecalculates) {
   Form f;
   for (int el = 1; el <= kLinks; ++el) f.Add(("L" + std::to_string(el)).c_str(), kLongInt, 8, 4);
   f.Finish();
-  for (int el = 2; el <= kLinks; ++el) f.Formula(el, "L" + std::to_string(el - 1) + " + 1");
+  for (int el = 2; el <= kLinks; ++el) f.form(el, 2) = SlotOf(el - 1) + " + 1";  // as Tokenize writes it
   f.Type(1, "7");
   EXPECT_EQ(f.redrawn.size(), size_t(kLinks - 1));
   EXPECT_EQ(f.Number(kLinks), kLinks + 6);
