@@ -1,6 +1,7 @@
 // Whole runs of VLX in this process: a fresh headless machine with drive C:
-// and the program directory in temporary folders, a script, and the files
-// and shots the run leaves.
+// and the program directory in temporary folders (the shipped files
+// installed), a script, and the files and shots the run leaves. VLX starts
+// with its drawing-tool palette open: a script's first Esc closes it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "platform/frontend.h"
 #include "platform/pc.h"
 #include "platform/video.h"
+#include "programs/assets.h"
 #include "programs/suite.h"
 
 class VlxRun : public ::testing::Test {
@@ -29,6 +31,8 @@ class VlxRun : public ::testing::Test {
     config_.drives['C'] = (dir_ / "c").string();
     config_.program_dir = (dir_ / "prog").string();
     config_.shots = (dir_ / "shots").string();
+    // The program folder as the executable leaves it: the shipped files installed.
+    ASSERT_TRUE(InstallAssets(VLX_SHIPPED_ASSETS, dir_ / "prog").failed.empty());
   }
   void TearDown() override {
     std::error_code ec;

@@ -201,13 +201,19 @@ TEST_F(VlxWindow, ShowsTheMenuBarOpensFileAndExits) {
   }
   ASSERT_NE(w, 0u) << "no window";
 
-  // Alt is sent until the bar shows: the first may come before the program
-  // reads its keyboard.
+  // VLX starts with its drawing-tool palette open: Esc closes it. Then Alt
+  // is sent until the bar shows. Each key is sent again until its effect
+  // shows: the first may come before the program reads its keyboard.
   Screenshot shot;
-  bool bar = false;
+  bool bar = false, palette = true;
   until = deadline();
   while (!bar && std::chrono::steady_clock::now() < until) {
-    SendKey(w, XK_Alt_L, true);
+    if (palette) {
+      SendKey(w, XK_Escape, true);
+      SendKey(w, XK_Escape, false);
+    } else {
+      SendKey(w, XK_Alt_L, true);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     XWindowAttributes a;
     if (!XGetWindowAttributes(x_, w, &a) || TakeXError()) {
@@ -220,7 +226,8 @@ TEST_F(VlxWindow, ShowsTheMenuBarOpensFileAndExits) {
     if (!shot.image || TakeXError()) continue;
     shot.sx = a.width / 640;
     shot.sy = a.height / 480;
-    bar = shot.At(4, 2) == kGrey;
+    palette = shot.At(176, 150) == kGrey;   // the palette's frame
+    bar = !palette && shot.At(4, 2) == kGrey;
   }
   ASSERT_TRUE(bar) << "no menu bar on the screen";
   EXPECT_EQ(shot.Text(0, 10, 4), "Edit");
