@@ -29,6 +29,9 @@ class VlxRun : public ::testing::Test {
     config_.drives['C'] = (dir_ / "c").string();
     config_.program_dir = (dir_ / "prog").string();
     config_.shots = (dir_ / "shots").string();
+    // The program folder as the first start of the executable leaves it.
+    for (const auto& f : std::filesystem::directory_iterator(VLX_PROGRAM_ASSETS))
+      std::filesystem::copy_file(f.path(), dir_ / "prog" / f.path().filename());
   }
   void TearDown() override {
     std::error_code ec;

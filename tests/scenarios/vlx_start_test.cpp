@@ -34,6 +34,11 @@ const std::string kRootPaths = "C:\\\r\nC:\\\r\nC:\\\r\n";
 
 // Ends any run: Alt held, F for the File menu, X for Exit Program.
 const char* kExit = "down Alt\npress F\nup Alt\npress X\n";
+// The drawing palette is open when the program starts; Esc closes it. The
+// start-up puts the Esc that opens the palette into the keyboard buffer in
+// place of whatever was typed before, so the Esc that closes it is typed
+// after a pointer move, which the program takes once it is running.
+const std::string kClosePalette = "move 320 240\npress Esc\n";
 
 // Moves that change nothing give the program polls to draw before a shot.
 std::string Settle(int n = 5) {
@@ -52,7 +57,7 @@ class VlxStart : public VlxRun, public ::testing::WithParamInterface<Display> {}
 TEST_P(VlxStart, MenuBarFileMenuAndExitWithDefaults) {
   const Display& d = GetParam();
   config_.adapter = d.adapter;
-  std::string script = Settle() + "shot before\ndown Alt\n" + Settle() + "shot bar\npress F\nup Alt\n" +
+  std::string script = kClosePalette + Settle() + "shot before\ndown Alt\n" + Settle() + "shot bar\npress F\nup Alt\n" +
                        Settle() + "shot file\npress Esc\n" + Settle() + "shot closed\n" + kExit;
   ASSERT_EQ(Run(script), 0);
   EXPECT_FALSE(stopped_);
@@ -108,7 +113,7 @@ TEST_F(VlxRun, ConfigInCurrentFolderIsReadAndRewrittenThere) {
   std::string theirs = kRootPaths + DefaultWords(16, 480);
   Write(dir_ / "c" / "VLX.CNF", mine);
   Write(dir_ / "prog" / "VLX.CNF", theirs);
-  ASSERT_EQ(Run(kExit), 0);
+  ASSERT_EQ(Run(kClosePalette + kExit), 0);
   EXPECT_EQ(Read(dir_ / "c" / "VLX.CNF"), mine);
   EXPECT_EQ(Read(dir_ / "prog" / "VLX.CNF"), theirs);
 }
@@ -119,7 +124,7 @@ TEST_F(VlxRun, StatusBoxAndDotGridFromTheConfigShowAtStart) {
   set(4, -1);    // slot 5: the status box is shown
   set(27, -1);   // the dot grid
   Write(dir_ / "prog" / "VLX.CNF", file);
-  ASSERT_EQ(Run(Settle() + "shot start\n" + kExit), 0);
+  ASSERT_EQ(Run(kClosePalette + Settle() + "shot start\n" + kExit), 0);
   auto planes = FromDump(Shot("start"));
   EXPECT_EQ(screentext::Pixel(planes, 472 + 20, 5 + 8), 15) << "the colour well in the drawing colour";
   EXPECT_EQ(TextAt(planes, 5 + 5, 472 / 8 + 8, 2, 0, 16), "X:");
@@ -149,7 +154,7 @@ TEST_F(VlxRun, SnapStepsAcrossARestart) {
                                  5, -1, 1, 0, -1, 0, 0x180F, 0, 90, -1, 0, -1, 0, 1, -1, 15, 8});
     };
     Write(dir_ / "prog" / "VLX.CNF", file(c.file));
-    ASSERT_EQ(Run(kExit), 0);
+    ASSERT_EQ(Run(kClosePalette + kExit), 0);
     EXPECT_EQ(Read(dir_ / "prog" / "VLX.CNF"), file(c.want)) << c.save << " " << c.file.x << "x" << c.file.y;
   }
 }
@@ -164,7 +169,7 @@ TEST_F(VlxRun, ADamagedConfigCannotStopTheProgram) {
   };
   for (const std::string& bytes : cases) {
     Write(dir_ / "prog" / "VLX.CNF", bytes);
-    ASSERT_EQ(Run(Settle() + "press F8\n" + Settle() + kExit), 0) << bytes.size();
+    ASSERT_EQ(Run(kClosePalette + Settle() + "press F8\n" + Settle() + kExit), 0) << bytes.size();
     std::string out = Read(dir_ / "prog" / "VLX.CNF");
     ASSERT_GE(out.size(), 64u);
     auto word = [&](int i) {
@@ -184,7 +189,7 @@ TEST_F(VlxRun, ADamagedConfigCannotStopTheProgram) {
 TEST_F(VlxRun, ShortConfigKeepsTheDefaultsOfWhatIsMissing) {
   // Only slots 1-3 are there: 12, 6, 20.
   Write(dir_ / "prog" / "VLX.CNF", kRootPaths + Words({12, 6, 20}));
-  ASSERT_EQ(Run(kExit), 0);
+  ASSERT_EQ(Run(kClosePalette + kExit), 0);
   std::string want = kRootPaths + DefaultWords(16, 480);
   want.replace(kRootPaths.size(), 6, Words({12, 6, 20}));
   // The snap steps were reset (slot 14 is 0), the radius kept.
@@ -192,12 +197,12 @@ TEST_F(VlxRun, ShortConfigKeepsTheDefaultsOfWhatIsMissing) {
   EXPECT_EQ(Read(dir_ / "prog" / "VLX.CNF"), want);
   // A file of one path line keeps the default of the other two.
   Write(dir_ / "prog" / "VLX.CNF", "C:\\ICONS\r\n");
-  ASSERT_EQ(Run(kExit), 0);
+  ASSERT_EQ(Run(kClosePalette + kExit), 0);
   EXPECT_EQ(Read(dir_ / "prog" / "VLX.CNF"), "C:\\ICONS\r\nC:\\\r\nC:\\\r\n" + DefaultWords(16, 480));
 }
 
 TEST_F(VlxRun, FailedConfigWriteIsReportedOnTheTextScreen) {
-  int code = Run(kExit, [] {
+  int code = Run(kClosePalette + kExit, [] {
     pc::dos::SetDriveFault(pc::dos::ProgramDriveLetter(), pc::dos::DriveFault::WriteProtected);
   });
   ASSERT_EQ(code, 0);
