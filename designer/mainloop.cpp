@@ -8,6 +8,8 @@
 #include <cctype>
 
 #include "designer/canvas.h"
+#include "designer/paledit.h"
+#include "designer/painttools.h"
 #include "designer/state.h"
 #include "formrt/settings.h"
 #include "formrt/shapes.h"
@@ -96,6 +98,28 @@ void Measure() {
   s[slot::kCoordsRelative] = keep;
 }
 
+// Settings(7) while the tile palette or the palette editor is open.
+constexpr int16_t kCmdPaletteWindow = 60;
+
+void PrintTextCommand() {
+  ScreenBackup(2);
+  PrintTextTool();
+  ScreenBackup(2);
+}
+
+void TileCommand() {
+  Settings()[slot::kCommand] = kCmdPaletteWindow;
+  ScreenBackup(2);
+  TilePalette(TilePlace.x, TilePlace.y, PasteBuf);
+  ScreenBackup(2);
+}
+
+void PaletteCommand() {
+  Settings()[slot::kCommand] = kCmdPaletteWindow;
+  int16_t w = 34, h = 18, done = 0;
+  while (!done) PaletteEditor(PalettePlace.x, PalettePlace.y, w, h, done);
+}
+
 // ---- The dispatch table -----------------------------------------------------------
 // Every item of the menus has its entry; the commands built in later parts
 // of the program have none yet and return to the loop at once.
@@ -107,6 +131,9 @@ struct Command {
 const Command kCommands[] = {
     {kFileCol, 12, ExitProgram},
     {kEditCol, 7, Measure},
+    {kDrawCol, 1, PrintTextCommand},
+    {kDrawCol, 3, TileCommand},
+    {kSettingsCol, 3, PaletteCommand},
     {kSettingsCol, 4, StatusBoxCommand},
 };
 

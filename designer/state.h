@@ -49,6 +49,10 @@ extern std::vector<int16_t> GlyphWidth, FontHeight;
 // Ticks SetTextLines waits after a mode change.
 extern int16_t ModeWait;
 
+// The running program's directory with its trailing backslash, "" when DOS
+// gives no program path.
+std::string ProgramDir();
+
 // Display codes of Settings(31).
 constexpr int16_t kDisplayEga = 5;
 constexpr int16_t kDisplayVga = 8;

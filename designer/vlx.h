@@ -24,9 +24,6 @@ void SetGraphicsMode();
 // Enters the mode of Settings(85) (25, 30, 43, 60 lines) and resets what
 // depends on it.
 void SetTextLines();
-// The running program's directory with its trailing backslash, "" when DOS
-// gives no program path.
-std::string ProgramDir();
 
 // ---- VLX.CNF -------------------------------------------------------------------
 constexpr size_t kConfigWords = 32;    // 64 bytes behind the three path lines
