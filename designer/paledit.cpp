@@ -127,11 +127,15 @@ void DrawValueText(const Editor& e, int r) {
   Text(y + e.t + 1, e.X / 8 + 4, basic::Str(int16_t(e.value[r])));
 }
 
+// The thumb moved from where it stands to the place of the value.
 void PlaceThumb(Editor& e, int r) {
   int16_t init = -1, button = 0, mx = 0, my = 0;
   std::string key;
-  e.bar[r].Value = e.value[r];
-  formrt::ScrollBarH(button, mx, my, key, e.bar[r], init);
+  formrt::ScrollBarInfo& b = e.bar[r];
+  int16_t old = formrt::ThumbInTrough(b.Thumb, b.X1, b.X2);
+  b.Value = e.value[r];
+  formrt::ScrollBarH(button, mx, my, key, b, init);
+  formrt::MoveThumbH(b.Thumb, b.Y1, old, b.Y2);
 }
 
 void SelectColour(Editor& e, int k) {
@@ -206,6 +210,7 @@ void DrawEditor(Editor& e) {
     b.Ratio = float(formrt::ScrollRatio(b.X1, b.X2, b.Min, b.Max));
     b.State = 1;
     b.Focus = S16(r == e.focus ? -1 : 0);
+    b.Thumb = S16(b.X1 + 16);      // where the painter puts it
     e.bars[r] = Rect{b.X1, b.Y1, b.X2, b.Y2};
     int16_t orient = 0;
     formrt::DrawScrollBar(b.X1, b.Y1, b.X2, b.Y2, orient, 15, 7, 8, 7);
