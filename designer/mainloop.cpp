@@ -165,6 +165,8 @@ struct Command {
 const Command kCommands[] = {
     {kFileCol, 12, ExitProgram},
     {kEditCol, 7, Measure},
+    {kDrawCol, 1, PrintTextCommand},
+    {kDrawCol, 3, TileCommand},
     {kDrawCol, 4, OpenCurve},
     {kDrawCol, 5, ClosedCurve},
     {kDrawCol, 6, ScrollBarTool},
@@ -173,8 +175,6 @@ const Command kCommands[] = {
     {kDrawCol, 9, FrameDrop},
     {kDrawCol, 10, FramePop},
     {kDrawCol, 11, Engraved},
-    {kDrawCol, 1, PrintTextCommand},
-    {kDrawCol, 3, TileCommand},
     {kSettingsCol, 3, PaletteCommand},
     {kSettingsCol, 4, StatusBoxCommand},
 };
