@@ -193,14 +193,14 @@ TEST_F(VlxRun, FailedConfigWriteIsReportedOnTheTextScreen) {
   int code = Run(kExit, [] {
     pc::dos::SetDriveFault(pc::dos::ProgramDriveLetter(), pc::dos::DriveFault::WriteProtected);
   });
-  ASSERT_EQ(code, 0);
+  EXPECT_EQ(code, 1) << "settings that were not kept are a failure";
   EXPECT_FALSE(std::filesystem::exists(dir_ / "prog" / "VLX.CNF"));
   EXPECT_EQ(TextRow(0xB800, 1).substr(0, 35), "VLX.CNF could not be written to P:\\");
 }
 
 TEST_F(VlxRun, CgaIsRefused) {
   config_.adapter = pc::Adapter::Cga;
-  ASSERT_EQ(Run(""), 0);
+  EXPECT_EQ(Run(""), 1);
   EXPECT_FALSE(stopped_);
   EXPECT_EQ(TextRow(0xB800, 5).substr(0, 59), "Sorry, this program is for EGA and VGA color monitors only.");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "prog" / "VLX.CNF"));
@@ -211,7 +211,7 @@ TEST_F(VlxRun, HerculesIsRefusedAfterAKey) {
   // Without a key the program keeps waiting until the script is used up.
   EXPECT_EQ(Run(""), 3);
   EXPECT_TRUE(stopped_);
-  ASSERT_EQ(Run("press A\n"), 0);
+  EXPECT_EQ(Run("press A\n"), 1);
   EXPECT_FALSE(stopped_);
   EXPECT_EQ(TextRow(0xB000, 1).substr(0, 48), "This program will not run on a Hercules monitor!");
   EXPECT_EQ(TextRow(0xB000, 2).substr(0, 21), "Press any key to end.");

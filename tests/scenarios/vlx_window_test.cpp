@@ -19,6 +19,8 @@
 #include <cstring>
 #include <utility>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -72,15 +74,16 @@ class VlxWindow : public ::testing::Test {
     if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
   }
 
-  void StartVlx() {
+  // The program's standard output and error go to out.txt and err.txt.
+  void StartVlx(const char* adapter = nullptr) {
     vlx_ = fork();
     ASSERT_GE(vlx_, 0);
     if (vlx_ == 0) {
-      int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) {
-        dup2(null, 1);
-        dup2(null, 2);
-      }
+      int out = open((dir_ / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = open((dir_ / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out >= 0) dup2(out, 1);
+      if (err >= 0) dup2(err, 2);
+      if (adapter) setenv("PC_ADAPTER", adapter, 1);
       if (chdir((dir_ / "c").c_str()) != 0) _exit(126);
       setenv("DISPLAY", display_.c_str(), 1);
       setenv("PC_FRONTEND", "sdl", 1);
@@ -120,6 +123,26 @@ class VlxWindow : public ::testing::Test {
     e.keycode = XKeysymToKeycode(x_, sym);
     XSendEvent(x_, w, True, down ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
     XSync(x_, False);
+  }
+
+  // Waits for the program to end; its exit status, or -1 when it did not.
+  int WaitForEnd() {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < until) {
+      if (waitpid(vlx_, &status, WNOHANG) == vlx_) {
+        vlx_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+  }
+  std::string Slurp(const char* name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
   }
 
   std::filesystem::path dir_;
@@ -225,23 +248,21 @@ TEST_F(VlxWindow, ShowsTheMenuBarOpensFileAndExits) {
   EXPECT_EQ(shot.Text(12 * 16 + 1, 5, 12), "Exit Program");
   SendKey(w, XK_x, true);
   SendKey(w, XK_x, false);
-  int status = -1;
-  until = deadline();
-  while (std::chrono::steady_clock::now() < until) {
-    if (waitpid(vlx_, &status, WNOHANG) == vlx_) {
-      vlx_ = -1;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_EQ(vlx_, -1) << "the program did not end";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(WaitForEnd(), 0);
   EXPECT_EQ(std::filesystem::file_size(dir_ / "prog" / "VLX.CNF"), 3 * 5 + 64u);
+}
+
+TEST_F(VlxWindow, ARefusedDisplayLeavesItsTextOnTheTerminalAndFails) {
+  StartVlx("cga");
+  EXPECT_EQ(WaitForEnd(), 1);
+  EXPECT_EQ(Slurp("out.txt"), "Sorry, this program is for EGA and VGA color monitors only.\n");
+  EXPECT_NE(Slurp("err.txt").find("needs an EGA or VGA colour display"), std::string::npos) << Slurp("err.txt");
 }
 
 #else
 
 TEST(VlxWindow, ShowsTheMenuBarOpensFileAndExits) { GTEST_SKIP() << "built without X11"; }
+TEST(VlxWindow, ARefusedDisplayLeavesItsTextOnTheTerminalAndFails) { GTEST_SKIP() << "built without X11"; }
 
 #endif
 
