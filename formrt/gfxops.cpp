@@ -313,7 +313,6 @@ class Region {
       uint64_t* row = &closed_[size_t(y) * size_t(words_)];
       for (size_t b = 0; b < size_t(words_) * 8; ++b)
         row[b / 8] = row[b / 8] << 8 | (b < rowBytes ? in[b] : 0xFF);  // past the right edge: border
-      if (int spare = words_ * 64 - width_; spare % 8) row[words_ - 1] |= (uint64_t(1) << (spare % 8)) - 1;
     }
   }
 
