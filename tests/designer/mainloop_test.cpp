@@ -34,14 +34,7 @@ class MainLoopTest : public DesignerTest {
 };
 
 TEST_F(MainLoopTest, TheStatusBoxIsDraggedByItsBody) {
-  std::string script = "move 500 10\n";
-  for (int i = 0; i < 3; ++i) script += "move 500 10\n";
-  script += "mousedown left\n";
-  for (int i = 0; i < 3; ++i) script += "move 500 10\n";
-  script += "move 300 200\n";
-  for (int i = 0; i < 3; ++i) script += "move 300 200\n";
-  script += "mouseup left\n";
-  Begin(script);
+  Begin("move 500 10\nmousedown left\nwait 1\nmove 300 200\nwait 1\nmouseup left\n");
   Picture();
   std::vector<uint8_t> before = Visible();
   S(slot::kSnapOn) = 0;
@@ -59,7 +52,7 @@ TEST_F(MainLoopTest, TheStatusBoxIsDraggedByItsBody) {
 
 TEST_F(MainLoopTest, FunctionKeysPickTheirCommandWithoutAMenu) {
   for (const char* key : {"F2", "F3", "F4", "F5", "F6", "F7", "F1", "F9"}) {
-    Begin(std::string("press ") + key + "\nmove 1 1\nmove 1 1\n");
+    Begin(std::string("press ") + key + "\n");
     Picture();
     std::vector<uint8_t> before = Visible();
     S(slot::kCommand) = 36;
@@ -72,7 +65,7 @@ TEST_F(MainLoopTest, FunctionKeysPickTheirCommandWithoutAMenu) {
 }
 
 TEST_F(MainLoopTest, AltWithEscOnTheBarRunsNothing) {
-  Begin("down Alt\nmove 1 1\nup Alt\npress Esc\nmove 1 2\nmove 1 3\n");
+  Begin("down Alt\nwait 1\nup Alt\npress Esc\n");
   Picture();
   std::vector<uint8_t> before = Visible();
   EXPECT_GE(Turns(10), 1) << "the loop goes on";
@@ -95,7 +88,7 @@ TEST_F(MainLoopTest, ExitProgramEndsTheLoopAndOtherCommandsReturnToIt) {
 }
 
 TEST_F(MainLoopTest, StatusBoxAndMeasureCommands) {
-  Begin("move 100 100\nmove 100 100\nmousedown right\nmove 100 100\nmove 100 100\nmouseup right\n");
+  Begin("move 100 100\nmousedown right\nwait 1\nmouseup right\n");
   Picture();
   std::vector<uint8_t> before = Visible();
   RunCommand(3, 4);   // Status Box: shown

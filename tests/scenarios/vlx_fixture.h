@@ -18,6 +18,12 @@
 #include "platform/video.h"
 #include "programs/suite.h"
 
+// The drawing palette is open when the program starts; Esc closes it. The
+// start-up puts the Esc that opens the palette into the keyboard buffer in
+// place of whatever was typed before, so the Esc that closes it is typed
+// after a pointer move, which the program takes once it is running.
+inline const std::string kClosePalette = "move 320 240\npress Esc\n";
+
 class VlxRun : public ::testing::Test {
  protected:
   void SetUp() override {
