@@ -33,6 +33,7 @@ class DesignerTest : public ::testing::Test {
     c.memory_kb = memory_kb;
     if (!script.empty()) c.frontend = "headless";
     c.shots = ::testing::TempDir();   // the shot a used-up script leaves
+    Configure(c);
     pc::Reset(c);
     if (!script.empty()) {
       pc::Script parsed;
@@ -54,6 +55,8 @@ class DesignerTest : public ::testing::Test {
     designer::ResetMenuState();
   }
   void SetUp() override { Start(); }
+  // A fixture's own machine settings (drives, printers), before the reset.
+  virtual void Configure(pc::Config&) {}
 
   int16_t& S(int slot) { return formrt::Settings()[size_t(slot)]; }
 
