@@ -2,6 +2,7 @@
 // conversions that go with them. Every conversion is defined for every input:
 // out-of-range values saturate, non-finite values are kept finite.
 #include <cctype>
+#include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -15,10 +16,13 @@ namespace basic {
 namespace {
 
 // Decimal digits and exponent of |v| rounded to `precision` significant
-// digits: v = 0.d1d2d3... * 10^(exp+1), trailing zeros removed.
+// digits: v = 0.d1d2d3... * 10^(exp+1), trailing zeros removed. The digits
+// are those printf's %e gives, exact halves to the even digit, found without
+// printf's long division: a recalculation turns numbers into text many times.
 void Digits(double v, int precision, std::string& digits, int& exp) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(v));
+  auto res = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, precision - 1);
+  *res.ptr = 0;
   digits.clear();
   const char* p = buf;
   for (; *p && *p != 'e'; ++p)

@@ -1,6 +1,7 @@
 // Form definition files. A save writes every file under a temporary name in
-// the same directory and puts it in place only when all writes succeeded, so
-// a full disk or a failing drive never costs the definition already saved.
+// the same directory (the file layer's two-step write) and puts them in place
+// only when all writes succeeded, so a full disk or a failing drive never
+// costs the definition already saved.
 #include "formdef.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include "formrt/settings.h"
 #include "platform/pc.h"
 #include "routines/dosfile.h"
-#include "routines/dosfile_data.h"
 #include "routines/strtools.h"
 
 namespace designer {
@@ -22,7 +22,6 @@ using formrt::FieldInfoG;
 
 constexpr size_t kRec = formrt::kFieldInfoSize;
 constexpr size_t kLineBuffer = 400;
-constexpr int16_t kErrAccessDenied = 75;   // "Access denied"
 constexpr int16_t kErrInputPastEnd = 62;
 constexpr int16_t kErrTooFewElements = 100;
 
@@ -70,76 +69,6 @@ bool ReadWholeFile(const std::string& name, std::string& out) {
   routines::FileClose(h);
   if (!ok) routines::SetErrorCode(err);
   return ok;
-}
-
-// Creates name and writes data into it; false (latched) when any step failed.
-bool WriteFile(const std::string& name, const std::string& data) {
-  routines::FileCreate(name);
-  if (routines::DOSError()) return false;
-  int16_t h = 0;
-  routines::FileOpenRW(name, h);
-  if (routines::DOSError()) return false;
-  if (!data.empty()) routines::FileWriteStr(h, data);
-  bool ok = !routines::DOSError();
-  int16_t err = routines::WhichError();
-  routines::FileClose(h);
-  if (ok && routines::DOSError()) return false;
-  if (!ok) routines::SetErrorCode(err);
-  return ok;
-}
-
-// A name in the library's transfer area, which no other call is using now;
-// 0 when it does not fit.
-uint16_t NameInTransfer(const std::string& name, uint16_t at = 0) {
-  uint16_t seg = routines::data::Segment();
-  if (seg == 0 || name.size() > 78) return 0;
-  pc::WriteAsciiz(seg, uint16_t(routines::data::kTransfer + at), name);
-  return seg;
-}
-
-bool ReadOnly(const std::string& name) {
-  uint16_t seg = NameInTransfer(name);
-  if (!seg) return false;
-  pc::Regs r;
-  r.ax = 0x4300;
-  r.ds = seg;
-  r.dx = routines::data::kTransfer;
-  pc::Int(0x21, r);
-  return !pc::Carry(r) && (r.cx & 0x01);
-}
-
-bool RenameFile(const std::string& from, const std::string& to) {
-  uint16_t seg = NameInTransfer(from);
-  if (!seg || !NameInTransfer(to, 0x80)) return false;
-  const uint16_t a = routines::data::kTransfer, b = uint16_t(routines::data::kTransfer + 0x80);
-  pc::Regs r;
-  r.ah = 0x56;
-  r.ds = seg;
-  r.dx = a;
-  r.es = seg;
-  r.di = b;
-  pc::Int(0x21, r);
-  return !pc::Carry(r);
-}
-
-// Puts the temporary file in place of target; the old target survives a
-// failure. A read-only target is refused, as creating it over would be.
-bool Replace(const std::string& temp, const std::string& target, const std::string& backup) {
-  bool had_old = routines::FileExists(target) != 0;
-  if (had_old && ReadOnly(target)) {
-    routines::SetErrorCode(kErrAccessDenied);
-    return false;
-  }
-  if (had_old) {
-    routines::DeleteFile(backup);
-    if (!RenameFile(target, backup)) return false;
-  }
-  if (!RenameFile(temp, target)) {
-    if (had_old) RenameFile(backup, target);
-    return false;
-  }
-  if (had_old) routines::DeleteFile(backup);
-  return true;
 }
 
 std::string TypeWord(const FieldInfoG& f) {
@@ -264,23 +193,25 @@ void SaveFormDef(std::string& file_name, FieldArray& fld, std::vector<std::strin
     for (int i = 1; i <= n; ++i) frm += line(help, i) + "\r\n";
   }
 
-  const std::string frm_temp = base + ".$FR", bi_temp = base + ".$BI";
-  auto fail = [&] {
-    int16_t err = routines::WhichError();
-    routines::DeleteFile(frm_temp);
-    routines::DeleteFile(bi_temp);
-    routines::SetErrorCode(err ? err : routines::kErrUndefined);
+  routines::TempFile frm_file, bi_file;
+  auto fail = [&](int16_t err) {
+    routines::DiscardTemporary(frm_file);
+    routines::DiscardTemporary(bi_file);
+    routines::SetErrorCode(err);
     settings[formrt::slot::kFormChanged] = -1;
     ShowError();
   };
-  if (!WriteFile(frm_temp, frm)) return fail();
-  if (!emptied && !WriteFile(bi_temp, RecordDeclaration(name, fld, n))) return fail();
-  if (!Replace(frm_temp, base + ext, base + ".$OF")) return fail();
+  if (int16_t e = routines::WriteTemporary(base + ext, routines::TextBody(frm), frm_file)) return fail(e);
+  if (!emptied) {
+    auto bi = routines::TextBody(RecordDeclaration(name, fld, n));
+    if (int16_t e = routines::WriteTemporary(base + ".BI", bi, bi_file)) return fail(e);
+  }
+  if (int16_t e = routines::ReplaceByTemporary(frm_file)) return fail(e);
   if (drop_new && routines::FileExists(base + ".NEW")) routines::DeleteFile(base + ".NEW");
   if (emptied) {
     routines::DeleteFile(base + ".BI");
-  } else if (!Replace(bi_temp, base + ".BI", base + ".$OB")) {
-    return fail();
+  } else if (int16_t e = routines::ReplaceByTemporary(bi_file)) {
+    return fail(e);
   }
   routines::SetErrorCode(0);
   settings[formrt::slot::kFormChanged] = 0;

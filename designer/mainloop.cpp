@@ -10,6 +10,8 @@
 #include "designer/canvas.h"
 #include "designer/paledit.h"
 #include "designer/painttools.h"
+#include "designer/palette.h"
+#include "designer/shapetools.h"
 #include "designer/state.h"
 #include "formrt/settings.h"
 #include "formrt/shapes.h"
@@ -32,6 +34,7 @@ struct Loop {
   int16_t Column = 0, Row = 1;
   std::string KeyStr;
   int16_t MenuAction = 0, Preset = 0;
+  int16_t ToolColor = 0x180E;   // the palette's zoom, select and colour-swap tools
 };
 Loop L;
 
@@ -119,6 +122,37 @@ void PaletteCommand() {
   int16_t w = 34, h = 18, done = 0;
   while (!done) PaletteEditor(PalettePlace.x, PalettePlace.y, w, h, done);
 }
+// ---- The Draw menu's shape tools ----------------------------------------------------
+// Each runs with a screen back-up for F10 and drops it afterwards; the box
+// tool starts where the menu was left.
+
+constexpr int16_t kCmdScrollBar = 34, kCmdBevelWidth = 75;
+
+void DrawBoxCommand(int16_t mode, int16_t command) {
+  auto& s = Settings();
+  ScreenBackup(0);
+  if (command) s[slot::kCommand] = command;
+  int16_t x1 = L.X, y1 = L.Y, x2 = 0, y2 = 0, button = 0, flags = 0;
+  BoxTool(x1, y1, x2, y2, mode, button, 0x180F, flags);
+  ScreenBackup(2);
+}
+void DrawCurve(int16_t open) {
+  ScreenBackup(0);
+  CurveTool(open);
+  ScreenBackup(2);
+}
+void OpenCurve() { DrawCurve(1); }
+void ClosedCurve() { DrawCurve(0); }
+void ScrollBarTool() { DrawBoxCommand(kBoxScrollBar, kCmdScrollBar); }
+void Panel(int16_t mode, int16_t drop, int16_t command) {
+  formrt::Bevel().BevelDrop = drop;
+  DrawBoxCommand(mode, command);
+}
+void PanelDrop() { Panel(kBox3DPanel, -1, 0); }
+void PanelPop() { Panel(kBox3DPanel, 0, 0); }
+void FrameDrop() { Panel(kBox3DFrame, -1, kCmdBevelWidth); }
+void FramePop() { Panel(kBox3DFrame, 0, kCmdBevelWidth); }
+void Engraved() { DrawBoxCommand(kBoxEngraved, kCmdBevelWidth); }
 
 // ---- The dispatch table -----------------------------------------------------------
 // Every item of the menus has its entry; the commands built in later parts
@@ -133,6 +167,14 @@ const Command kCommands[] = {
     {kEditCol, 7, Measure},
     {kDrawCol, 1, PrintTextCommand},
     {kDrawCol, 3, TileCommand},
+    {kDrawCol, 4, OpenCurve},
+    {kDrawCol, 5, ClosedCurve},
+    {kDrawCol, 6, ScrollBarTool},
+    {kDrawCol, 7, PanelDrop},
+    {kDrawCol, 8, PanelPop},
+    {kDrawCol, 9, FrameDrop},
+    {kDrawCol, 10, FramePop},
+    {kDrawCol, 11, Engraved},
     {kSettingsCol, 3, PaletteCommand},
     {kSettingsCol, 4, StatusBoxCommand},
 };
@@ -268,7 +310,8 @@ bool MainLoopTurn() {
   if (L.Button == 2) {
     int16_t left, top;
     PalettePlaceFor(L.X, L.Y, left, top);
-    // The drawing-tool palette opens here at (left, top) once it is built.
+    int16_t w = 36, h = 18;
+    DrawPalette(left, top, w, h, L.ToolColor, PasteBuf, MaskBuf);
     L.KeyCode = 0;
     s[slot::kCommand] = 0;
   }

@@ -1,6 +1,8 @@
 // The designer's shared state (see state.h), with its start values.
 #include "designer/state.h"
 
+#include "routines/dosfile.h"
+
 namespace designer {
 
 int16_t ShowDotGrid = 0;
@@ -24,5 +26,12 @@ std::vector<int16_t> PasteBuf, MaskBuf;
 std::vector<std::string> GlyphStr;
 std::vector<int16_t> GlyphWidth, FontHeight;
 int16_t ModeWait = 18;
+
+std::string ProgramDir() {
+  std::string path = routines::OwnProgramPath();
+  size_t cut = path.rfind('\\');
+  if (cut == std::string::npos) return "";
+  return path.substr(0, cut + 1);
+}
 
 }  // namespace designer

@@ -244,21 +244,14 @@ void SetTextLines() {
   PalettePlace = kPaletteStart;
 }
 
-std::string ProgramDir() {
-  std::string path = routines::OwnProgramPath();
-  size_t cut = path.rfind('\\');
-  if (cut == std::string::npos) return "";
-  return path.substr(0, cut + 1);
-}
-
 // ---- Settings -----------------------------------------------------------------------
 
 void SnapReset() {
   auto& s = Settings();
   s[slot::kSnapX] = 8;
   s[slot::kSnapXHalf] = 4;
-  s[slot::kSnapY] = s[slot::kCellHeight];
-  s[slot::kSnapYHalf] = int16_t(s[slot::kCellHeight] / 2);
+  s[slot::kSnapY] = CellHeight();
+  s[slot::kSnapYHalf] = int16_t(CellHeight() / 2);
   s[slot::kSnapOn] = -1;
 }
 
@@ -358,25 +351,13 @@ void ReadConfig() {
 }
 
 bool WriteConfig() {
-  std::string path = ConfigDirStr + kConfigName;
-  routines::SetErrorCode(0);
-  routines::FileCreate(path);
-  if (routines::DOSError()) return false;
-  int16_t h = 0;
-  routines::FileOpenRW(path, h);
-  if (routines::DOSError()) return false;
-  for (const std::string* line : {&IconPathStr, &TilePathStr, &FontPathStr}) {
-    routines::FileWriteStr(h, *line + "\r\n");
-    if (routines::DOSError()) break;
-  }
-  if (!routines::DOSError()) {
-    auto words = ConfigWords();
-    routines::FileWriteStr(h, std::string(words.begin(), words.end()));
-  }
-  int16_t err = routines::WhichError();
-  routines::FileClose(h);
-  if (err) routines::SetErrorCode(err);
-  return !routines::DOSError();
+  // Written whole under a temporary name: a full disk never costs the
+  // settings already saved.
+  auto words = ConfigWords();
+  std::string text;
+  for (const std::string* line : {&IconPathStr, &TilePathStr, &FontPathStr}) text += *line + "\r\n";
+  text.append(words.begin(), words.end());
+  return routines::WriteFileReplacing(ConfigDirStr + kConfigName, routines::TextBody(text)) == 0;
 }
 
 // ---- The program -------------------------------------------------------------------

@@ -698,7 +698,7 @@ bool EnterField(Ctx& c) {
     int x = f.LCol * 8 - 1, y = CellHeight() * f.Row - 1;
     e.background = (x >= 0 && y >= 0) ? routines::GetPixelColor(Clamp16(x), Clamp16(y)) : int16_t(0);
     e.field_colour = int16_t((f.Value & 0xFF) | (e.background << 8));
-    CursorColorOp() = int16_t(routines::kOpXor | ((e.background ^ 15) & 0x0F));
+    CursorColorOp() = XorColorOver(e.background);
   }
   if (e.highlighted && e.highlighted != frm.FldNo) RestoreHighlight(c);
   if (e.outlined && e.outlined != frm.FldNo) RemoveOutline(c);

@@ -10,6 +10,7 @@
 #include "basic/basic.h"
 #include "basic/machine.h"
 #include "basic/screen.h"
+#include "formrt/editform_blink.h"
 #include "formrt/settings.h"
 #include "formrt/text_cursor.h"
 #include "platform/pc.h"
@@ -28,7 +29,6 @@ constexpr int kMaxLine = 256;        // typing never makes a line longer
 constexpr int kMaxCol = 255;         // the cursor column arrows and tabs reach
 constexpr int kLowStringSpace = 1280;
 constexpr int kBlinkRate = 4;
-constexpr int16_t kPhaseForced = 32000;
 constexpr int kMaxUpper = 32767;     // line numbers are words
 const std::string kDelimiters = " ^*()[]-=+,.<>/\\";
 
@@ -50,14 +50,14 @@ struct Editor {
   int16_t cursor_shown = 0;
   int16_t cursor_height = 0;
   int16_t cursor_x = 0, cursor_y = 0, cursor_drawn_height = 0;   // where the block is
-  int16_t xor_color = 15;
+  int16_t xor_op = routines::kOpXor | 15;   // the cursor block's colour word
   int16_t flash_color = 0;
   int upper = 0;
   bool wrap = false;
   // While a full re-wrap runs: lines that begin after a paragraph mark, which
   // the pull-up must not join to the line before.
   std::vector<char> hard;
-  int16_t blink_phase = kPhaseForced;
+  int32_t blink_phase = kBlinkPhaseForced;
 };
 // One editor per program: a resident program's editor never sees its host's,
 // and a new machine starts with none.
@@ -147,8 +147,7 @@ void DrawCursorRow() {
 void RemoveCursor() {
   Editor& g = *g_editor;
   if (!g.cursor_shown) return;
-  BlinkEditCursor(g.cursor_x, g.cursor_y, g.cursor_drawn_height, g.cursor_shown, -1,
-                  int16_t(routines::kOpXor | g.xor_color));
+  BlinkEditCursor(g.cursor_x, g.cursor_y, g.cursor_drawn_height, g.cursor_shown, -1, g.xor_op);
 }
 
 void BlinkStep() {
@@ -165,8 +164,7 @@ void BlinkStep() {
     g.cursor_y = y;
     g.cursor_drawn_height = g.cursor_height;
   }
-  BlinkEditCursor(x, y, g.cursor_drawn_height, g.cursor_shown, kBlinkRate,
-                  int16_t(routines::kOpXor | g.xor_color));
+  BlinkEditCursor(x, y, g.cursor_drawn_height, g.cursor_shown, kBlinkRate, g.xor_op);
 }
 
 // ---- Keeping the cursor in view and scrolling ----------------------------------
@@ -469,7 +467,7 @@ void Open() {
   g.low_code = 32;
   g.line_modified = false;
   g.cursor_shown = 0;
-  g.blink_phase = kPhaseForced;
+  g.blink_phase = kBlinkPhaseForced;
 
   int rows = ScreenRows(), row, col;
   CursorPos(row, col);
@@ -482,7 +480,7 @@ void Open() {
   KeepInView();
 
   int bg = (e.Colors >> 8) & 15;
-  g.xor_color = int16_t(bg == 15 ? 15 : bg ^ 15);
+  g.xor_op = XorColorOver(int16_t(bg));
   g.flash_color = int16_t(bg);
   ResetCursorHeight();
 }
@@ -970,19 +968,7 @@ void ShowEditLines(const StrArray& NoteLines, int16_t first_line, int16_t count,
 
 void BlinkEditCursor(int16_t X, int16_t Y, int16_t Height, int16_t& Shown, int16_t Rate,
                      int16_t ColorOp) {
-  Editor& g = *g_editor;
-  bool toggle = Rate == -1;
-  if (!toggle) {
-    if (Rate < 1) return;
-    int16_t phase = int16_t(routines::BiosTicks() % Rate);
-    toggle = phase < g.blink_phase;
-    g.blink_phase = phase;
-  } else {
-    g.blink_phase = kPhaseForced;
-  }
-  if (!toggle) return;
-  routines::FillRectG(X, int16_t(Y - Height + 1), int16_t(X + 6), Y, ColorOp);
-  Shown = Shown ? 0 : -1;
+  BlinkBlock(X, int16_t(Y - Height + 1), int16_t(X + 6), Y, ColorOp, Shown, Rate, g_editor->blink_phase);
 }
 
 void EditNotesG(StrArray& NoteLines, std::string& KeyStr, int16_t& Action, NoteEditInfo& NoteInfo) {

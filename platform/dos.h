@@ -88,6 +88,14 @@ std::string ProgramDrivePath();
 // current drive), confined to its drive; false when it does not resolve.
 bool HostFolderOf(const std::string& dos_dir, std::string* host);
 
+// A host file in the root folder of drive `letter` ('A'..'Z'), opened for
+// appending as DOS reaches its own files: a plain file the drive's listing
+// shows (through a link only when it stays inside the drive), or a new one
+// made there; never a folder, FIFO or device, never a link out of the drive,
+// and the open never blocks. The descriptor (close-on-exec), or -1 with errno:
+// EEXIST when something DOS never shows holds the name, EISDIR for a folder.
+int OpenRootFileToAppend(char letter, const std::string& host_name);
+
 // The disk transfer area (1Ah/2Fh). Until a program sets one it is the current
 // PSP's 80h; exec sets the child's and puts the parent's back afterwards.
 FarPtr CurrentDta();

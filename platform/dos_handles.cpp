@@ -152,6 +152,12 @@ int OpenHost(const std::string& path, int flags) {
   return fd;
 }
 
+// A name the folder's listing does not hold is made new; O_EXCL never follows
+// a link or opens what is already there (a link out of the drive, a FIFO).
+int CreateHost(const std::string& path, int flags, mode_t mode) {
+  return open(path.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
 // Reserves a handle and a table entry for an open that is about to happen.
 bool Reserve(Regs& r, int* h, int* s) {
   Jft j = JftOf(CurrentPsp());
@@ -238,10 +244,9 @@ void CreateNamed(Regs& r, const std::string& text, bool must_be_new) {
     fd = OpenHost(path, O_RDWR | O_TRUNC);
     if (fd >= 0 && (attr & kAttrReadOnly)) fchmod(fd, t.entry.mode & 07555);
   } else {
-    // New names get the DOS spelling on the host; O_EXCL never follows a link.
+    // New names get the DOS spelling on the host.
     path = t.dir + "/" + t.name;
-    fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-              (attr & kAttrReadOnly) ? 0444 : 0666);
+    fd = CreateHost(path, O_RDWR, (attr & kAttrReadOnly) ? 0444 : 0666);
   }
   if (fd < 0) {
     int err = errno;
@@ -765,6 +770,28 @@ void InheritHandles(uint16_t child, uint16_t parent) {
   }
   PokeW(child, kPspHandleCount, kPspJftSize);
   PokeFar(child, kPspJftPtr, FarPtr{child, kPspJft});
+}
+
+int OpenRootFileToAppend(char letter, const std::string& host_name) {
+  std::string root;
+  if (letter < 'A' || letter > 'Z' || !DriveRoot(letter - 'A', &root)) {
+    errno = ENOENT;
+    return -1;
+  }
+  if (host_name.empty() || host_name == "." || host_name == ".." ||
+      host_name.find('/') != std::string::npos) {
+    errno = EINVAL;
+    return -1;
+  }
+  for (const Entry& e : ListDir(root, root)) {
+    if (e.host != host_name) continue;
+    if (e.dir) {
+      errno = EISDIR;
+      return -1;
+    }
+    return OpenHost(e.path, O_WRONLY | O_APPEND);
+  }
+  return CreateHost(root + "/" + host_name, O_WRONLY | O_APPEND, 0666);
 }
 
 void CloseProcessHandles(uint16_t psp) {

@@ -62,14 +62,23 @@ void TtyDetach();
 //                        digits, '-', '_', '.'; no path)
 //
 // Delivery. Every input poll of the program runs the script on from where it
-// stopped: wait and shot steps happen at once, and the first input found is
-// delivered, then the poll returns, so the program sees one input per poll.
-// One input is: a press (modifier makes, the key's make and break, modifier
-// breaks in reverse order), one character of a type, a move, one button edge
-// (a click is a press at one poll and the release at the next, so a program
-// that reads the button state sees it down), or a down/up. A double click is
-// two clicks with one timer tick between them. Key input waits while the
-// keyboard controller still holds scan codes of the previous key.
+// stopped, and the first input found is delivered, then the poll returns, so
+// the program sees one input per poll. One input is: a press (modifier makes,
+// the key's make and break, modifier breaks in reverse order), one character
+// of a type, a move, one button edge (a click is a press at one poll and the
+// release at the next, so a program that reads the button state sees it
+// down), or a down/up. A double click is two clicks with one timer tick
+// between them. Key input waits while the keyboard controller still holds
+// scan codes of the previous key, and until a poll of the program has found
+// no key waiting; a button goes up only after the program has read the mouse
+// since it went down.
+//
+// A wait lets the program run: its polls get no input until N ticks of
+// machine time have passed (the program's own waits move the clock; all but
+// the last second of a long wait go by a tick a poll). A shot is taken at a
+// poll once the program has taken the input delivered last (no key waiting,
+// the mouse read since a mouse step; a program that never takes it holds the
+// shot back kGracePolls polls at most) and has polled once more since.
 //
 // The end. Once every step has been delivered the program gets kGracePolls
 // more input polls to react to the last input; at the poll after those (at the
@@ -79,13 +88,15 @@ void TtyDetach();
 // Watchdog. When kWatchdogMachineMinutes of machine time or
 // kWatchdogHostSeconds of host time pass without a step being consumed, the
 // shot `end` is written and the run ends: MachineStop{3, "watchdog: no progress"}.
-// It is checked at every input poll and every wait of the program.
+// It is checked at every input poll and every wait of the program; a wait
+// step is progress while its ticks pass.
 // ---------------------------------------------------------------------------
 constexpr int kGracePolls = 200;
 constexpr int kWatchdogMachineMinutes = 30;
 constexpr int kWatchdogHostSeconds = 60;
 
-enum class ScriptOp { KeyDown, KeyUp, Move, ButtonDown, ButtonUp, Ticks, Shot, Yield };
+// Ticks pass at once (inside a double click); Wait lets the program run.
+enum class ScriptOp { KeyDown, KeyUp, Move, ButtonDown, ButtonUp, Ticks, Wait, Shot, Yield };
 
 // A script compiles to a flat list of actions; Yield ends one poll's input.
 struct ScriptAction {
@@ -94,7 +105,7 @@ struct ScriptAction {
   Key key = 0;         // KeyDown / KeyUp
   int x = 0, y = 0;    // Move
   int button = 0;      // ButtonDown / ButtonUp: 0 left, 1 right, 2 middle
-  int ticks = 0;       // Ticks
+  int ticks = 0;       // Ticks, Wait
   std::string name;    // Shot
 };
 

@@ -26,6 +26,8 @@ constexpr Key kKeyAlt = 0x38;
 
 constexpr int kMaxWaitTicks = 1573040;  // one day of ticks
 constexpr int kMaxCoordinate = 32767;
+// A wait step's last second runs at the pace of the program's own waits.
+constexpr uint64_t kTicksHurriedTo = 18;
 
 ScriptDevices MachineDevices() {
   return ScriptDevices{KeyFromName, KeysForChar, KeyEvent,       KeyboardBusy, MouseHostMove,
@@ -267,7 +269,10 @@ struct Parser {
       int n;
       if (w.size() != 2 || !ParseInt(w[1], 1, kMaxWaitTicks, n))
         return Fail("wait takes a number of ticks from 1 to " + std::to_string(kMaxWaitTicks));
-      AddTicks(n);
+      ScriptAction a;
+      a.op = ScriptOp::Wait;
+      a.ticks = n;
+      Add(a);
     } else if (op == "shot") {
       if (w.size() != 2 || !ValidShotName(w[1]))
         return Fail("shot takes a file name of letters, digits, '-', '_' and '.'");
@@ -286,6 +291,17 @@ struct Parser {
 
 using HostClock = std::chrono::steady_clock;
 
+// Machine time, in microseconds, of the start of tick boundary n, as the
+// clock counts it (65536 PIT clocks a tick).
+constexpr uint64_t kPitClocks = uint64_t(kPitHz);
+constexpr uint64_t kTickClockMicros = 65536ull * 1000000ull;
+uint64_t TickBoundaryMicros(uint64_t n) {
+  return uint64_t((unsigned __int128)n * kTickClockMicros / kPitClocks);
+}
+uint64_t TicksAt(uint64_t micros) {
+  return uint64_t((unsigned __int128)micros * kPitClocks / kTickClockMicros);
+}
+
 struct Engine {
   Script script;
   size_t next = 0;                // next action
@@ -298,6 +314,14 @@ struct Engine {
   bool told_empty = true;         // a poll found no key waiting since the last key went in
   bool button_held = false;       // a scripted button went down ...
   uint32_t reads_at_press = 0;    // ... when the program had read the mouse this often
+  bool waiting = false;           // a wait step runs until ...
+  uint64_t wait_end_us = 0;       // ... this machine time
+  // What a shot waits for: the program has taken the input delivered last
+  // (keys read, a mouse step seen) and has polled once more since.
+  bool mouse_pending = false;     // a mouse step went in ...
+  uint32_t reads_at_mouse = 0;    // ... when the program had read the mouse this often
+  bool taken_seen = false;        // a poll found the last input taken
+  int unsettled_polls = 0;        // polls a shot has waited for the input to be taken
   std::string load_error;
   IdleHookFn chained_idle = nullptr;
 };
@@ -331,6 +355,15 @@ void Shot(const std::string& name, int line) {
 void CheckWatchdog() {
   if (!g_engine.running || g_engine.busy) return;
   uint64_t now = g_devices.machine_micros();
+  // A wait step is progress while its time runs; once over, it is the mark
+  // the program's next step is measured from.
+  if (g_engine.waiting) {
+    if (now < g_engine.wait_end_us) {
+      g_engine.progress_host = HostClock::now();
+      return;
+    }
+    if (g_engine.progress_us < g_engine.wait_end_us) g_engine.progress_us = g_engine.wait_end_us;
+  }
   bool machine = now > g_engine.progress_us &&
                  now - g_engine.progress_us > uint64_t(kWatchdogMachineMinutes) * 60 * 1000000;
   bool host = HostClock::now() - g_engine.progress_host > std::chrono::seconds(kWatchdogHostSeconds);
@@ -346,6 +379,7 @@ void Execute(const ScriptAction& a) {
     case ScriptOp::ButtonUp: g_devices.mouse_button(a.button, false); break;
     case ScriptOp::Ticks: g_devices.advance_ticks(a.ticks); break;
     case ScriptOp::Shot: Shot(a.name, a.line); break;
+    case ScriptOp::Wait:
     case ScriptOp::Yield: break;
   }
 }
@@ -353,6 +387,55 @@ void Execute(const ScriptAction& a) {
 void HeadlessIdle(IdleKind kind) {
   if (g_engine.chained_idle) g_engine.chained_idle(kind);
   CheckWatchdog();
+}
+
+// The wait step in progress: false while its ticks have not all passed. The
+// program's own waits move the clock; a long wait is hurried on by a tick a
+// poll until its last second, so that a day of ticks takes no day of polls
+// and the program still sees every tick and the time before the next step.
+bool WaitOver() {
+  if (!g_engine.waiting) return true;
+  uint64_t now = g_devices.machine_micros();
+  if (now >= g_engine.wait_end_us) {
+    g_engine.waiting = false;
+    Progress();
+    return true;
+  }
+  if (TicksAt(g_engine.wait_end_us) > TicksAt(now) + kTicksHurriedTo) g_devices.advance_ticks(1);
+  return false;
+}
+
+void StartWait(int ticks) {
+  uint64_t now = g_devices.machine_micros();
+  // One past the boundary's microsecond, so the tick is counted when the
+  // wait is over.
+  g_engine.wait_end_us = TickBoundaryMicros(TicksAt(now) + uint64_t(ticks)) + 1;
+  g_engine.waiting = true;
+  Progress();
+}
+
+// Whether a shot may be taken at this poll. A program that never takes an
+// input (it does not read the mouse) holds the shot back only for
+// kGracePolls polls.
+bool Settled() {
+  bool keys = g_devices.keyboard_busy() || (g_devices.keys_waiting && g_devices.keys_waiting() > 0);
+  bool mouse = g_engine.mouse_pending && g_devices.mouse_reads &&
+               g_devices.mouse_reads() == g_engine.reads_at_mouse;
+  if ((keys || mouse) && ++g_engine.unsettled_polls <= kGracePolls) return false;
+  if (!g_engine.taken_seen) {
+    g_engine.taken_seen = true;
+    return false;
+  }
+  return true;
+}
+
+void Delivered(bool mouse) {
+  g_engine.taken_seen = false;
+  g_engine.unsettled_polls = 0;
+  if (mouse) {
+    g_engine.mouse_pending = true;
+    g_engine.reads_at_mouse = g_devices.mouse_reads ? g_devices.mouse_reads() : 0;
+  }
 }
 
 }  // namespace
@@ -387,39 +470,56 @@ bool LoadScript(const std::string& path, Script& out, std::string& error) {
 }
 
 void StartScript(const Script& script) {
+  IdleHookFn chained = g_engine.chained_idle;
+  std::string load_error = g_engine.load_error;
+  g_engine = Engine{};
+  g_engine.chained_idle = chained;
+  g_engine.load_error = load_error;
   g_engine.script = script;
-  g_engine.next = 0;
-  g_engine.consumed_any = false;
-  g_engine.grace_polls = 0;
   g_engine.progress_us = g_devices.machine_micros();
   g_engine.progress_host = HostClock::now();
   g_engine.running = true;
-  g_engine.busy = false;
-  g_engine.told_empty = true;
 }
 
 const std::string& ScriptLoadError() { return g_engine.load_error; }
 
 void ScriptPoll() {
   // A poll from inside a step (a timer hook that reads the keyboard while a
-  // wait runs) gets nothing: the step in progress comes first.
+  // tick of a double click passes) gets nothing: the step in progress comes first.
   if (!g_engine.running || g_engine.busy) return;
   const auto& actions = g_engine.script.actions;
-  if (g_engine.next >= actions.size()) {
-    if (!g_engine.consumed_any || ++g_engine.grace_polls > kGracePolls) EndRun("script used up");
-    CheckWatchdog();
-    return;
-  }
   CheckWatchdog();
+  for (;;) {
+    if (!WaitOver()) return;
+    if (g_engine.next >= actions.size()) {
+      if (!g_engine.consumed_any || ++g_engine.grace_polls > kGracePolls) EndRun("script used up");
+      return;
+    }
+    const ScriptAction& step = actions[g_engine.next];
+    if (step.op == ScriptOp::Wait) {
+      ++g_engine.next;
+      StartWait(step.ticks);
+      continue;
+    }
+    if (step.op == ScriptOp::Shot) {
+      if (!Settled()) return;
+      ++g_engine.next;
+      Shot(step.name, step.line);
+      Progress();
+      continue;
+    }
+    break;
+  }
   // Hold key input back while the controller still has codes of the last key,
   // so nothing is lost to an overrun.
   // A key is typed only once the program has been told, at a poll of its own,
   // that no key is waiting: a loop that empties the keyboard ("while a key is
   // there, read it") then ends instead of swallowing the rest of the script.
-  bool keys = false;
+  bool keys = false, mouse = false;
   for (size_t i = g_engine.next; i < actions.size() && actions[i].op != ScriptOp::Yield; ++i) {
     ScriptOp op = actions[i].op;
     if (op == ScriptOp::KeyDown || op == ScriptOp::KeyUp) keys = true;
+    if (op == ScriptOp::Move || op == ScriptOp::ButtonDown || op == ScriptOp::ButtonUp) mouse = true;
   }
   if (keys) {
     if (g_devices.keyboard_busy() || (g_devices.keys_waiting && g_devices.keys_waiting() > 0)) {
@@ -433,12 +533,13 @@ void ScriptPoll() {
   }
   // A button goes up only once the program has read the mouse since it went
   // down: a click between a keyboard poll and a mouse poll is never lost.
-  if (g_engine.next < actions.size() && actions[g_engine.next].op == ScriptOp::ButtonUp && g_engine.button_held &&
-      g_devices.mouse_reads && g_devices.mouse_reads() == g_engine.reads_at_press)
+  if (actions[g_engine.next].op == ScriptOp::ButtonUp && g_engine.button_held && g_devices.mouse_reads &&
+      g_devices.mouse_reads() == g_engine.reads_at_press)
     return;
-  // A step can unwind (a program's timer hook ends the program during a
-  // wait); the engine must not stay busy, or no poll would get input again
-  // and the watchdog, which keeps away from busy steps, would never fire.
+  // A step can unwind (a program's timer hook ends the program during the
+  // tick of a double click); the engine must not stay busy, or no poll would
+  // get input again and the watchdog, which keeps away from busy steps,
+  // would never fire.
   struct Busy {
     Busy() { g_engine.busy = true; }
     ~Busy() { g_engine.busy = false; }
@@ -455,6 +556,7 @@ void ScriptPoll() {
     }
   }
   if (keys) g_engine.told_empty = false;
+  Delivered(mouse);
   Progress();
 }
 

@@ -82,6 +82,11 @@ void DropProgramLocals(uint16_t psp) {
   for (auto* l : Locals()) l->Drop(psp);
 }
 
+std::string ProgramDirFromEnv() {
+  if (const char* v = Env("PC_PROGRAM_DIR")) return v;
+  return DefaultProgramDir();
+}
+
 Config ConfigFromEnv() {
   Config c;
   if (const char* v = Env("PC_FRONTEND")) {
@@ -118,10 +123,7 @@ Config ConfigFromEnv() {
   c.program_kb = EnvInt("PC_PROGRAM_KB", 200, 1, 640);
   c.string_bytes = EnvInt("PC_STRING_BYTES", 40000, 0, 65535);
   c.stack_bytes = EnvInt("PC_STACK_BYTES", 8000, 0, 65535);
-  if (const char* v = Env("PC_PROGRAM_DIR"))
-    c.program_dir = v;
-  else
-    c.program_dir = DefaultProgramDir();
+  c.program_dir = ProgramDirFromEnv();
   for (int i = 0; i < 3; ++i) {
     std::string name = "PC_LPT" + std::to_string(i + 1);
     if (const char* v = Env(name.c_str())) c.lpt[i] = v;

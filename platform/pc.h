@@ -44,6 +44,9 @@ struct Config {
 // Reads the PC_* variables. Unknown values of a setting are reported on stderr
 // and the default is kept.
 Config ConfigFromEnv();
+// The host folder of the programs' own directory: PC_PROGRAM_DIR, else the
+// per-user data folder.
+std::string ProgramDirFromEnv();
 const Config& CurrentConfig();
 
 // Throws away the current machine and powers on a fresh one.

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "dos.h"
 #include "pc.h"
 #include "private/bda.h"
 #include "private/setup.h"
@@ -52,14 +53,7 @@ struct Printer {
 
 Printer g_lpt[kPrinters];
 
-std::string OutputName(int i) {
-  const Config& c = CurrentConfig();
-  if (!c.lpt[i].empty()) return c.lpt[i];
-  std::string name = "LPT" + std::to_string(i + 1) + ".PRN";
-  auto d = c.drives.find('C');
-  if (d == c.drives.end() || d->second.empty()) return name;
-  return d->second + (d->second.back() == '/' ? "" : "/") + name;
-}
+std::string LptName(int lpt) { return "LPT" + std::to_string(lpt + 1); }
 
 std::vector<std::string> SplitBlanks(const std::string& s) {
   std::vector<std::string> out;
@@ -94,7 +88,7 @@ void Reap(pid_t pid) {
 bool StartProgram(Printer& p, const std::string& command, int lpt) {
   std::vector<std::string> words = SplitBlanks(command);
   if (words.empty()) {
-    Log("LPT" + std::to_string(lpt + 1) + ": no printer program named after |");
+    Log(LptName(lpt) + ": no printer program named after |");
     return false;
   }
   std::vector<char*> argv;
@@ -122,7 +116,7 @@ bool StartProgram(Printer& p, const std::string& command, int lpt) {
   if (pid < 0) {
     close(data[1]);
     close(report[0]);
-    Log("LPT" + std::to_string(lpt + 1) + ": cannot start " + words[0] + ": " + std::strerror(errno));
+    Log(LptName(lpt) + ": cannot start " + words[0] + ": " + std::strerror(errno));
     return false;
   }
   int e = 0;
@@ -134,7 +128,7 @@ bool StartProgram(Printer& p, const std::string& command, int lpt) {
   if (n == ssize_t(sizeof e)) {
     close(data[1]);
     Reap(pid);
-    Log("LPT" + std::to_string(lpt + 1) + ": cannot run " + words[0] + ": " + std::strerror(e));
+    Log(LptName(lpt) + ": cannot run " + words[0] + ": " + std::strerror(e));
     return false;
   }
   // A program that stops reading makes the printer busy, not the machine hang.
@@ -144,17 +138,41 @@ bool StartProgram(Printer& p, const std::string& command, int lpt) {
   return true;
 }
 
+// With no setting the printer writes LPTn.PRN in drive C:'s folder, a file
+// the DOS programs share: it is reached only as DOS reaches its own files, so
+// a link, FIFO or folder planted under that name takes no byte out of the
+// drive and cannot hang the machine. The printer is then not ready.
+bool OpenDefaultFile(Printer& p, int lpt) {
+  const std::string file = LptName(lpt) + ".PRN";
+  p.fd = dos::OpenRootFileToAppend('C', file);
+  if (p.fd >= 0) return true;
+  int e = errno;
+  std::string folder;
+  std::string where = dos::HostFolderOf("C:\\", &folder)
+                          ? folder + (folder.back() == '/' ? "" : "/") + file
+                          : file + " in drive C:'s folder";
+  std::string why = e == EEXIST || e == EISDIR || e == ELOOP
+                        ? "a link, folder, pipe or device, not a plain file in drive C:"
+                        : std::strerror(e);
+  Log(LptName(lpt) + ": cannot use " + where + " (" + why + "); printer not ready; set PC_" +
+      LptName(lpt) + " to choose another file");
+  return false;
+}
+
+// A file the user named is the user's choice, links and all.
 bool Open(Printer& p, int lpt) {
   if (p.fd >= 0) return true;
   if (p.broken) return false;
-  std::string name = OutputName(lpt);
+  const std::string& name = CurrentConfig().lpt[lpt];
   bool ok;
-  if (name[0] == '|') {
+  if (name.empty()) {
+    ok = OpenDefaultFile(p, lpt);
+  } else if (name[0] == '|') {
     ok = StartProgram(p, name.substr(1), lpt);
   } else {
     p.fd = open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     ok = p.fd >= 0;
-    if (!ok) Log("LPT" + std::to_string(lpt + 1) + ": cannot open " + name + ": " + std::strerror(errno));
+    if (!ok) Log(LptName(lpt) + ": cannot open " + name + ": " + std::strerror(errno));
   }
   p.broken = !ok;
   return ok;
@@ -209,7 +227,7 @@ Sent Send(Printer& p, int lpt, uint8_t byte) {
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   if (n == 1) return Sent::kOk;
   if (e == EAGAIN) return Sent::kBusy;
-  Log("LPT" + std::to_string(lpt + 1) + ": output failed: " + std::strerror(e));
+  Log(LptName(lpt) + ": output failed: " + std::strerror(e));
   if (p.fd >= 0) close(p.fd);
   p.fd = -1;
   p.broken = true;

@@ -28,14 +28,6 @@ constexpr uint16_t kDtaName = 30;
 constexpr uint8_t kCr = 0x0D;
 constexpr uint8_t kEofMark = 0x1A;
 
-// Opens the trap for the life of a routine; the destructor is its exit step.
-struct Trapped {
-  Trapped() { TrapCritErr(); }
-  ~Trapped() { UntrapCritErr(); }
-  Trapped(const Trapped&) = delete;
-  Trapped& operator=(const Trapped&) = delete;
-};
-
 pc::Regs Plain(uint8_t ah, pc::Regs r = {}) {
   r.ah = ah;
   pc::Int(kDosInt, r);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -97,6 +98,39 @@ void ChangeDirectory(const std::string& path);
 std::string OwnProgramPath();
 int32_t FileSizeNoLatch(const std::string& name);
 
+// ---- Writing a file without putting the old one at risk ---------------------
+// Every writer of a file the user keeps goes through these: screen files, form
+// definitions, generated sources, paste buffers, libraries, captures. The new
+// contents go to a temporary file that DOS names (5Ah) in the target's own
+// directory, and take the target's name only once they are complete and
+// closed. Whatever fails, the file already on disk stays as it was, the
+// temporary is removed, and the error number is latched and returned (0 for a
+// file written and in place). A read-only target is refused with 75, as
+// creating it over would be.
+//
+// The body writes the whole contents through the open handle it is given
+// (and neither closes it nor keeps it) and answers 0, or the latch number of
+// its failure. It runs outside the critical-error trap, so a body that makes
+// its own DOS calls meets the handler in place, as it would anywhere else.
+using FileBody = std::function<int16_t(int16_t handle)>;
+int16_t WriteFileReplacing(const std::string& name, const FileBody& body);
+// A body that writes bytes (nothing for an empty text) with FileWriteStr.
+FileBody TextBody(std::string bytes);
+
+// The same in two steps, for a save of several files that must all be written
+// before any of them is replaced: WriteTemporary leaves the complete new file
+// under its temporary name, ReplaceByTemporary puts it in place of the target,
+// DiscardTemporary removes it (leaving the latch alone, so a caller can clear
+// up after a failure without losing its number). A TempFile that was replaced,
+// discarded or never written holds no name; the steps then do nothing.
+struct TempFile {
+  std::string target;
+  std::string temp;
+};
+int16_t WriteTemporary(const std::string& name, const FileBody& body, TempFile& file);
+int16_t ReplaceByTemporary(TempFile& file);
+void DiscardTemporary(TempFile& file);
+
 // ---- The trap, for the file routines of other modules ----------------------
 // A trapped routine: TrapCritErr first, every DOS call through DosCallLatched,
 // and UntrapCritErr on every way out. Aborted means a critical error happened
@@ -104,6 +138,13 @@ int32_t FileSizeNoLatch(const std::string& name);
 enum class DosResult { Ok, Failed, Aborted };
 void TrapCritErr();
 void UntrapCritErr();
+// Opens the trap for the life of a routine; the destructor is its exit step.
+struct Trapped {
+  Trapped() { TrapCritErr(); }
+  ~Trapped() { UntrapCritErr(); }
+  Trapped(const Trapped&) = delete;
+  Trapped& operator=(const Trapped&) = delete;
+};
 DosResult DosCallLatched(pc::Regs& r);
 void DosErrToCode(uint16_t code);
 void CritErrToCode(uint16_t code);

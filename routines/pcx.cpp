@@ -1,15 +1,18 @@
-// PCX screen files. The module owns one small DOS memory block per program
-// for what DOS reads and writes (the 513-byte transfer buffer, the names, a
-// find area and the 256-colour palette) and the state of the one file that
-// can be open at a time. Nothing in a file is trusted: the header is checked
-// before it shapes the decode, the decode stays inside its page and stops at
-// the end of the file.
+// PCX screen files. What DOS reads and writes (the 513-byte transfer buffer,
+// the name, a find area and the 256-colour palette) lies in the file layer's
+// per-program block; the module owns the state of the one file that can be
+// open at a time. The writers go through the file layer's write under a
+// temporary name. Nothing in a file is trusted: the header is checked before
+// it shapes the decode, the decode stays inside its page and stops at the end
+// of the file.
 #include "pcx.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
+#include "dosfile.h"
+#include "dosfile_data.h"
 #include "egadraw.h"
 #include "leword.h"
 #include "platform/pc.h"
@@ -25,22 +28,18 @@ const uint8_t kEgaColormap[16][3] = {
 
 namespace {
 
-// Layout of the DOS block.
-constexpr uint16_t kBuf = 0x000;        // 512 bytes and one look-ahead byte
+// Areas of the file layer's block.
+constexpr uint16_t kBuf = data::kPcxBuffer;   // 512 bytes and one look-ahead byte
 constexpr int kBlock = 512;
 constexpr int kBufBytes = kBlock + 1;
-constexpr uint16_t kName = 0x210;       // the file's name, 65 characters and a NUL
-constexpr uint16_t kTemp = 0x260;       // directory, then the temporary name DOS makes
-constexpr uint16_t kTempBytes = 80;
-constexpr uint16_t kDta = 0x2B0;        // find area for the size of a 256-colour file
-constexpr uint16_t kPalette = 0x2E0;    // 768 bytes
-constexpr int kPaletteBytes = 768;
-constexpr uint16_t kParagraphs = (kPalette + kPaletteBytes + 15) / 16;
-
-constexpr uint16_t kErrFileNotFound = 2;
+static_assert(kBufBytes == data::kPcxBufferBytes);
+static_assert(kPcxMaxName + 1 <= data::kPcxNameBytes);
+constexpr uint16_t kName = data::kPcxName;
+constexpr uint16_t kDta = data::kPcxDta;      // find area for the size of a 256-colour file
+constexpr uint16_t kPalette = data::kPcxPalette;
+constexpr int kPaletteBytes = data::kPcxPaletteBytes;
 
 struct PcxState {
-  uint16_t seg = 0;                 // the DOS block, 0 until first use
   bool open = false;
   uint16_t handle = 0;
   // Geometry of the last header read.
@@ -62,17 +61,6 @@ bool Dos(pc::Regs& r) {
   return !pc::Carry(r);
 }
 
-uint16_t Block() {
-  PcxState& s = *g_pcx;
-  if (s.seg) return s.seg;
-  pc::Regs r;
-  r.ah = 0x48;
-  r.bx = kParagraphs;
-  if (!Dos(r) || r.ax == 0) return 0;
-  s.seg = r.ax;
-  return s.seg;
-}
-
 bool DosClose(uint16_t handle) {
   pc::Regs r;
   r.ah = 0x3E;
@@ -86,7 +74,7 @@ int DosTransfer(uint8_t ah, uint16_t handle, uint16_t off, int n) {
   r.ah = ah;
   r.bx = handle;
   r.cx = uint16_t(n);
-  r.ds = g_pcx->seg;
+  r.ds = data::Segment();
   r.dx = off;
   if (!Dos(r)) return -1;
   return r.ax;
@@ -99,16 +87,6 @@ bool DosSeek(uint16_t handle, uint32_t pos) {
   r.cx = uint16_t(pos >> 16);
   r.dx = uint16_t(pos);
   return Dos(r);
-}
-
-// Deletes a name in the block; true when it is gone (or never was there).
-bool DosDelete(uint16_t off, bool missing_ok) {
-  pc::Regs r;
-  r.ah = 0x41;
-  r.ds = g_pcx->seg;
-  r.dx = off;
-  if (Dos(r)) return true;
-  return missing_ok && r.ax == kErrFileNotFound;
 }
 
 void CloseOpenFile() {
@@ -179,13 +157,14 @@ size_t EncodeLine(const uint8_t* in, size_t n, uint8_t* out) {
 
 // The transfer buffer is plain memory of our own block: DOS reads and writes
 // it, we fill and empty it as a whole.
-inline uint8_t* BufferBytes(uint16_t off) { return pc::RawArena() + pc::Linear(g_pcx->seg, off); }
+inline uint8_t* BufferBytes(uint16_t off) { return pc::RawArena() + pc::Linear(data::Segment(), off); }
 
 // Encoded bytes on their way to DOS in 512-byte blocks: a row of four plane
 // lines (at most 640 bytes of code) is added behind what is pending.
 struct Output {
   uint16_t handle = 0;
   bool ok = true;
+  int16_t error = 0;                // latch number of the failed write
   size_t used = 0;
   std::array<uint8_t, kBlock + 8 * kRowBytes + 8> pending;
 };
@@ -193,7 +172,10 @@ struct Output {
 void Send(Output& o, const uint8_t* p, int n) {
   if (!o.ok) return;
   std::memcpy(BufferBytes(kBuf), p, size_t(n));
-  if (DosTransfer(0x40, o.handle, kBuf, n) != n) o.ok = false;
+  int went = DosTransfer(0x40, o.handle, kBuf, n);
+  if (went == n) return;
+  o.ok = false;
+  o.error = DosErrorMap[went < 0 ? kCondOther : kCondShortWrite];
 }
 
 // Sends the whole blocks that are pending; the rest moves to the front.
@@ -213,49 +195,26 @@ void EmitLine(Output& o, const uint8_t* line, size_t n) {
   o.used += EncodeLine(line, n, o.pending.data() + o.used);
 }
 
-// The directory part of a DOS name, with its drive: what lies up to the last
-// separator.
-std::string DirectoryOf(const std::string& name) {
-  size_t cut = name.find_last_of("\\/:");
-  return cut == std::string::npos ? std::string() : name.substr(0, cut + 1);
-}
-
-// Writes header and body to a temporary file beside Name, then gives it the
-// name. Any failure removes the temporary file and leaves Name as it was.
+// Writes header and body through the file layer's write under a temporary
+// name, so a failure never costs the file already there. The writers report
+// through their result alone: the latch keeps what it held.
 template <class Body>
 int16_t WritePcx(const std::string& Name, const std::array<uint8_t, kPcxHeaderBytes>& header,
                  Body body) {
   CloseOpenFile();   // one buffer, one handle: a decode never finished ends here
   if (Name.empty() || Name.size() > kPcxMaxName) return -1;
-  uint16_t seg = Block();
-  if (!seg) return -1;
-  pc::WriteAsciiz(seg, kName, Name);
-  std::string dir = DirectoryOf(Name.substr(0, Name.find('\0')));
-  if (dir.size() + 14 > kTempBytes) return -1;
-  pc::WriteAsciiz(seg, kTemp, dir);
-  pc::Regs r;
-  r.ah = 0x5A;
-  r.cx = 0;
-  r.ds = seg;
-  r.dx = kTemp;
-  if (!Dos(r)) return -1;
-  Output o;
-  o.handle = r.ax;
-  Send(o, header.data(), int(header.size()));   // the header is a block of its own
-  if (o.ok) body(o);
-  if (o.ok && o.used) Send(o, o.pending.data(), int(o.used));
-  bool closed = DosClose(o.handle);
-  if (o.ok && closed && DosDelete(kName, true)) {
-    pc::Regs n;
-    n.ah = 0x56;
-    n.ds = seg;
-    n.dx = kTemp;
-    n.es = seg;
-    n.di = kName;
-    if (Dos(n)) return 0;
-  }
-  DosDelete(kTemp, true);
-  return -1;
+  if (!data::Segment()) return -1;
+  int16_t latch = WhichError();
+  int16_t err = WriteFileReplacing(Name, [&](int16_t handle) {
+    Output o;
+    o.handle = uint16_t(handle);
+    Send(o, header.data(), int(header.size()));   // the header is a block of its own
+    if (o.ok) body(o);
+    if (o.ok && o.used) Send(o, o.pending.data(), int(o.used));
+    return o.error;
+  });
+  SetErrorCode(latch);
+  return err ? -1 : 0;
 }
 
 void ReadPlaneLine(uint16_t seg, uint16_t off, int plane, std::span<uint8_t> out) {
@@ -356,7 +315,7 @@ int16_t OpenPcxFile(const std::string& Name, std::string& Header) {
   PcxState& s = *g_pcx;
   if (Name.empty() || Name.size() > kPcxMaxName) return 0;
   if (Header.size() < size_t(kPcxHeaderStrBytes)) return 0;
-  uint16_t seg = Block();
+  uint16_t seg = data::Segment();
   if (!seg) return 0;
   pc::WriteAsciiz(seg, kName, Name);
   pc::Regs r;

@@ -32,6 +32,13 @@ TEST(NumberText, StrOfEachType) {
       {basic::Str(-3.402823E+38f), "-3.402823E+38"},
       {basic::Str(-1.79769313486231E+308), "-1.79769313486231D+308"},
       {basic::Str(2.5e-300), " 2.5D-300"},
+      // Exact halves beyond the digits shown round to the even digit.
+      {basic::Str(1048576.5f), " 1048576"},
+      {basic::Str(1048577.5f), " 1048578"},
+      {basic::Str(1125899906842624.5), " 1125899906842624"},
+      {basic::Str(1125899906842625.5), " 1125899906842626"},
+      {basic::Str(0.125f), " .125"},
+      {basic::Str(4.9406564584124654e-324), " 4.940656458412465D-324"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 }

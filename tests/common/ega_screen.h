@@ -23,4 +23,15 @@ inline formrt::SettingsArray& StartEgaScreen(int16_t cell = 14) {
   return s;
 }
 
+// The list box's colours as the designer's defaults give them: black on grey,
+// the current item white on blue, a grey bar with a cyan trough.
+inline void SetListSlots(formrt::SettingsArray& s) {
+  s[formrt::slot::kListColor] = 0x0700;
+  s[formrt::slot::kListCurrent] = 0x010F;
+  s[formrt::slot::kListBarFace] = 7;
+  s[formrt::slot::kListBarLight] = 15;
+  s[formrt::slot::kListBarDark] = 8;
+  s[formrt::slot::kListBarTrough] = 3;
+}
+
 }  // namespace testmachine

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "basic/basic.h"
@@ -82,6 +83,11 @@ class FormDef : public ::testing::Test {
     std::ofstream(dir_ / "c" / name, std::ios::binary) << bytes;
   }
   bool Exists(const std::string& name) { return fs::exists(dir_ / "c" / name); }
+  std::set<std::string> Files() {
+    std::set<std::string> n;
+    for (const auto& e : fs::directory_iterator(dir_ / "c")) n.insert(e.path().filename().string());
+    return n;
+  }
   void Save(const std::string& name = "CUST.PCX") {
     std::string n = name;
     designer::SaveFormDef(n, fld_, formula_, help_);
@@ -298,8 +304,8 @@ TEST_F(FormDef, AFullDiskLeavesTheOldDefinition) {
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(asked_[0], "21 Error: Disk is full");
   EXPECT_EQ(formrt::Settings()[slot::kFormChanged], -1);
-  for (const auto& e : fs::directory_iterator(dir_ / "c"))
-    EXPECT_TRUE(e.path().extension() != ".$FR" && e.path().extension() != ".$BI") << e.path();
+  EXPECT_EQ(Files(), (std::set<std::string>{"CUST.BI", "CUST.DAT", "CUST.FRM", "CUST.NEW"}))
+      << "no temporary stays behind";
 }
 
 TEST_F(FormDef, DeletingEveryFieldOfALoadedFormClearsItOnDisk) {
@@ -330,8 +336,7 @@ TEST_F(FormDef, AReadOnlyDefinitionIsNotReplaced) {
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(asked_[0], "21 Error: Access denied");
   EXPECT_EQ(formrt::Settings()[slot::kFormChanged], -1);
-  for (const auto& e : fs::directory_iterator(dir_ / "c"))
-    EXPECT_TRUE(e.path().extension() != ".$OF" && e.path().extension() != ".$FR") << e.path();
+  EXPECT_EQ(Files(), (std::set<std::string>{"CUST.BI", "CUST.FRM"})) << "no temporary stays behind";
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "routines/devices.h"
 #include "routines/dosfile.h"
 #include "routines/egadraw.h"
+#include "routines/planar_fixture.h"
 
 namespace {
 
@@ -34,13 +35,8 @@ std::string Ext(int scan) { return std::string(1, '\0') + char(scan); }
 const std::string kTab = "\t", kEnter = "\r", kEsc = "\x1b", kShiftTab = Ext(0x0F), kUp = Ext(0x48),
                   kDown = Ext(0x50), kAltC = Ext(0x2E), kAltF = Ext(0x21), kAltQ = Ext(0x10);
 
-using Planes = std::vector<uint8_t>;
-Planes Snapshot() {
-  Planes v(4 * 0x10000);
-  for (int p = 0; p < 4; ++p)
-    for (uint32_t i = 0; i < 0x10000; ++i) v[size_t(p) * 0x10000 + i] = pc::VgaPlaneByte(p, uint16_t(i));
-  return v;
-}
+using planartest::Planes;
+using planartest::Snapshot;
 // Only the visible page: the engine's own save area lies beyond it.
 bool SameScreen(const Planes& a, const Planes& b) {
   for (int p = 0; p < 4; ++p)
@@ -140,12 +136,7 @@ class Dialogs : public ::testing::Test {
     s[slot::kButtonHeight] = 20;
     s[slot::kDisplayCode] = 8;
     s[slot::kAspect] = 729;
-    s[slot::kListColor] = 0x0700;
-    s[slot::kListCurrent] = 0x010F;
-    s[slot::kListBarFace] = 7;
-    s[slot::kListBarLight] = 15;
-    s[slot::kListBarDark] = 8;
-    s[slot::kListBarTrough] = 3;
+    testmachine::SetListSlots(s);
     int16_t there = 0;
     routines::InitMouse(there);
     routines::HideCursor();

@@ -34,14 +34,7 @@ class MainLoopTest : public DesignerTest {
 };
 
 TEST_F(MainLoopTest, TheStatusBoxIsDraggedByItsBody) {
-  std::string script = "move 500 10\n";
-  for (int i = 0; i < 3; ++i) script += "move 500 10\n";
-  script += "mousedown left\n";
-  for (int i = 0; i < 3; ++i) script += "move 500 10\n";
-  script += "move 300 200\n";
-  for (int i = 0; i < 3; ++i) script += "move 300 200\n";
-  script += "mouseup left\n";
-  Begin(script);
+  Begin("move 500 10\nmousedown left\nwait 1\nmove 300 200\nwait 1\nmouseup left\n");
   Picture();
   std::vector<uint8_t> before = Visible();
   S(slot::kSnapOn) = 0;
@@ -63,11 +56,11 @@ TEST_F(MainLoopTest, FunctionKeysPickTheirCommandWithoutAMenu) {
   struct Case {
     const char* key;
     const char* then;
-  } cases[] = {{"F2", "press Enter\nmove 1 1\n"}, {"F3", "press Esc\nmove 1 1\n"}, {"F4", ""}, {"F5", ""},
+  } cases[] = {{"F2", "press Enter\n"}, {"F3", "press Esc\n"}, {"F4", ""}, {"F5", ""},
                {"F6", ""}, {"F7", ""}, {"F1", ""}, {"F9", ""}};
   for (const Case& c : cases) {
     const char* key = c.key;
-    Begin(std::string("press ") + key + "\nmove 1 1\nmove 1 1\n" + c.then);
+    Begin(std::string("press ") + key + "\n" + c.then);
     Picture();
     std::vector<uint8_t> before = Visible();
     S(slot::kCommand) = 36;
@@ -80,7 +73,7 @@ TEST_F(MainLoopTest, FunctionKeysPickTheirCommandWithoutAMenu) {
 }
 
 TEST_F(MainLoopTest, AltWithEscOnTheBarRunsNothing) {
-  Begin("down Alt\nmove 1 1\nup Alt\npress Esc\nmove 1 2\nmove 1 3\n");
+  Begin("down Alt\nwait 1\nup Alt\npress Esc\n");
   Picture();
   std::vector<uint8_t> before = Visible();
   EXPECT_GE(Turns(10), 1) << "the loop goes on";
@@ -93,6 +86,7 @@ TEST_F(MainLoopTest, ExitProgramEndsTheLoopAndOtherCommandsReturnToIt) {
     for (int16_t row = 1; row < kMenuRows; ++row) {
       if (col == 0 && row == 12) continue;
       if (col == 1 && row == 7) continue;   // Measure waits for the mouse
+      if (col == 2 && row >= 4) continue;   // so do the shape tools
       // Print Text, the tile palette and the palette editor wait for input.
       if ((col == 2 && (row == 1 || row == 3)) || (col == 3 && row == 3)) continue;
       S(slot::kCommand) = 50;
@@ -104,7 +98,7 @@ TEST_F(MainLoopTest, ExitProgramEndsTheLoopAndOtherCommandsReturnToIt) {
 }
 
 TEST_F(MainLoopTest, StatusBoxAndMeasureCommands) {
-  Begin("move 100 100\nmove 100 100\nmousedown right\nmove 100 100\nmove 100 100\nmouseup right\n");
+  Begin("move 100 100\nmousedown right\nwait 1\nmouseup right\n");
   Picture();
   std::vector<uint8_t> before = Visible();
   RunCommand(3, 4);   // Status Box: shown

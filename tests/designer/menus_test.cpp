@@ -49,17 +49,12 @@ class Menus : public DesignerTest {
       routines::DrawLine(int16_t(i * 11), 0, int16_t(639 - i * 5), int16_t(S(slot::kScreenHeight) - 1),
                          int16_t(i % 15 + 1));
   }
-  // A mouse script as a hand moves: each step held for a few polls (the
-  // menus read the presses, the buttons and the position at each pass).
+  // A mouse script as a hand moves: each step held for a tick, while the
+  // menus read the presses, the buttons and the position at each pass.
   static std::string Paced(const std::string& script) {
     std::istringstream in(script);
-    std::string line, out, hold = "move 1 1";
-    for (int i = 0; i < 3; ++i) out += hold + "\n";
-    while (std::getline(in, line)) {
-      if (line.rfind("move", 0) == 0) hold = line;
-      out += line + "\n";
-      for (int i = 0; i < 3; ++i) out += hold + "\n";
-    }
+    std::string line, out = "move 1 1\nwait 1\n";
+    while (std::getline(in, line)) out += line + "\nwait 1\n";
     return out;
   }
   static std::string Keys(std::initializer_list<const char*> keys) {

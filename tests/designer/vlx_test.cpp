@@ -1,9 +1,14 @@
 // The main module: the display codes, the four screen modes and the slots
 // they rewrite, and the persisted words of VLX.CNF with their checks.
+#include <filesystem>
+#include <iterator>
 #include <vector>
 
+#include "common/machine_fixture.h"
 #include "designer/designer_fixture.h"
+#include "platform/dos_files.h"
 #include "platform/pc.h"
+#include "routines/dosfile.h"
 
 namespace {
 
@@ -208,6 +213,24 @@ TEST_F(ConfigWordsTest, AShortFileKeepsTheRest) {
   EXPECT_EQ(S(2), 6);
   EXPECT_EQ(S(3), 15);
   EXPECT_EQ(S(4), 5);
+}
+
+class ConfigFile : public testmachine::TempMachine {};
+
+TEST_F(ConfigFile, AFailedWriteKeepsTheSettingsAlreadySaved) {
+  ConfigDirStr = "C:\\";
+  IconPathStr = "C:\\ICONS";
+  ASSERT_TRUE(WriteConfig());
+  const std::string saved = GetFile(c_ / "VLX.CNF");
+  EXPECT_EQ(saved.substr(0, 10), "C:\\ICONS\r\n");
+  EXPECT_EQ(saved.size(), 10u + 2u + 2u + 64u);
+  IconPathStr = std::string(60, 'X');
+  pc::dos::SetDriveRoom('C', 20);
+  EXPECT_FALSE(WriteConfig());
+  EXPECT_EQ(routines::WhichError(), 61);
+  pc::dos::SetDriveRoom('C', -1);
+  EXPECT_EQ(GetFile(c_ / "VLX.CNF"), saved);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(c_), std::filesystem::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "common/ega_screen.h"
+#include "common/field_records.h"
 #include "formrt/editform.h"
+#include "formrt/editform_engine.h"
 #include "formrt/fields.h"
 #include "formrt/scrollb.h"
 #include "formrt/settings.h"
@@ -92,22 +94,9 @@ void TypeChar(char c) {
 }
 constexpr pc::Key kShift = 0x2A, kCtrl = 0x1D;
 
-FieldInfoG Header(int fields, int record) {
-  FieldInfoG h;
-  h.Fields = int16_t(fields);
-  h.StorLen = int16_t(record);
-  return h;
-}
+using testfields::Header;
 FieldInfoG Text(int type, int row, int lcol, int rcol, int at, int len) {
-  FieldInfoG f;
-  f.FType = int16_t(type);
-  f.Row = int16_t(row);
-  f.LCol = int16_t(lcol);
-  f.RCol = int16_t(rcol);
-  f.Fields = int16_t(at);
-  f.StorLen = int16_t(len);
-  f.Value = kText;
-  return f;
+  return testfields::Placed(type, row, lcol, rcol, at, len, kText);
 }
 FieldInfoG Pixels(int type, int x1, int y1, int x2, int y2, int at, int len) {
   FieldInfoG f = Text(type, y1, x1, x2, at, len);
@@ -132,12 +121,7 @@ class EditForm : public ::testing::Test {
     s[slot::kHelpFill] = 7;
     s[slot::kFrameLight] = 15;
     s[slot::kFrameDark] = 8;
-    s[slot::kListColor] = 0x0700;
-    s[slot::kListCurrent] = 0x010F;
-    s[slot::kListBarFace] = 7;
-    s[slot::kListBarLight] = 15;
-    s[slot::kListBarDark] = 8;
-    s[slot::kListBarTrough] = 3;
+    testmachine::SetListSlots(s);
     s[slot::kChoiceRows] = 5;
     int16_t there = 0;
     routines::InitMouse(there);
@@ -929,6 +913,41 @@ TEST_F(EditForm, ChoiceListNamesCompareAsNumbers) {
   Key("Enter");
   Poll();
   EXPECT_EQ(frm.ListOpen, 0) << "6.5 is not element 6";
+}
+
+// The cursor over every background colour a field can have: XOR 15 shows it
+// white, and over white (where XOR 15 would change nothing) it shows black.
+TEST_F(EditForm, TheCursorShowsOnEveryBackgroundAndGoesWithoutATrace) {
+  const int x0 = (fld[kName].LCol - 1) * 8, y0 = (fld[kName].Row - 1) * kCell;
+  for (int16_t bg = 0; bg < 16; ++bg) {
+    SetUp();
+    routines::FillRectG(0, 0, 639, 349, bg);
+    const detail::EngineCursor& cur = detail::Cursor();
+    // Polls with time passing until the blink has the bar where it wants it.
+    auto poll_until = [&](bool shown) {
+      for (int i = 0; i < 2000 && (cur.shown != 0) != shown; ++i) Poll();
+      return (cur.shown != 0) == shown;
+    };
+    ASSERT_TRUE(poll_until(true)) << "background " << bg;
+    ASSERT_EQ(frm.FldNo, kName);
+    // The bar fills the bottom rows of the cell, as high as the insert mode
+    // makes it.
+    const int seen = bg == 15 ? 0 : 15, bar_top = y0 + kCell - cur.height;
+    ASSERT_GE(cur.height, 2);
+    for (int y = y0; y < y0 + kCell; ++y)
+      for (int x = x0; x < x0 + 8; ++x)
+        ASSERT_EQ(Pixel(x, y), y >= bar_top ? seen : bg) << "background " << bg << " at " << x << "," << y;
+    const auto elsewhere = ScreenWithoutRow(fld[kName].Row);
+    ASSERT_TRUE(poll_until(false)) << "background " << bg;
+    // Off again: the field's row is the plain background in every plane, and
+    // nothing else moved.
+    const auto off = Screen();
+    for (int p = 0; p < 4; ++p)
+      for (int i = y0 * 80; i < (y0 + kCell) * 80; ++i)
+        ASSERT_EQ(off[size_t(p * kScreenBytes + i)], (bg >> p & 1) ? 0xFF : 0x00)
+            << "background " << bg << " plane " << p << " byte " << i;
+    EXPECT_EQ(ScreenWithoutRow(fld[kName].Row), elsewhere) << "background " << bg;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/ega_screen.h"
+#include "common/field_records.h"
 #include "formrt/editform.h"
 #include "formrt/fields.h"
 #include "formrt/scrollb.h"
@@ -278,22 +279,9 @@ TEST_F(FieldDisplay, ButtonWithoutRoomForItsFaceIsNotDrawn) {
 
 // ---- DisplayFields -------------------------------------------------------------
 
-FieldInfoG Header(int fields, int record) {
-  FieldInfoG h;
-  h.Fields = int16_t(fields);
-  h.StorLen = int16_t(record);
-  return h;
-}
+using testfields::Header;
 FieldInfoG TextField(int type, int row, int lcol, int rcol, int colour, int at) {
-  FieldInfoG f;
-  f.FType = int16_t(type);
-  f.Row = int16_t(row);
-  f.LCol = int16_t(lcol);
-  f.RCol = int16_t(rcol);
-  f.StorLen = int16_t(rcol - lcol + 1);
-  f.Fields = int16_t(at);
-  f.Value = int16_t(colour);
-  return f;
+  return testfields::Placed(type, row, lcol, rcol, at, rcol - lcol + 1, colour);
 }
 
 TEST_F(FieldDisplay, AllFieldsOfAllPagesInColoursReadFromThePicture) {

@@ -23,6 +23,7 @@ namespace {
 using namespace formrt;
 
 constexpr int kCell = 14;
+// The list colours SetListSlots gives.
 constexpr int16_t kListColors = 0x0700;     // black on light grey
 constexpr int16_t kCurrentColors = 0x010F;  // white on blue
 constexpr uint16_t kSaveSeg = 0xA800;
@@ -46,12 +47,7 @@ class ListBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     auto& s = testmachine::StartEgaScreen(kCell);
-    s[slot::kListColor] = kListColors;
-    s[slot::kListCurrent] = kCurrentColors;
-    s[slot::kListBarFace] = 7;
-    s[slot::kListBarLight] = 15;
-    s[slot::kListBarDark] = 8;
-    s[slot::kListBarTrough] = 3;
+    testmachine::SetListSlots(s);
     s[slot::kSaveSegment] = int16_t(kSaveSeg);
     int16_t there = 0;
     routines::InitMouse(there);

@@ -17,6 +17,7 @@
 #include "platform/video.h"
 #include "routines/devices.h"
 #include "routines/egadraw.h"
+#include "routines/planar_fixture.h"
 
 namespace {
 
@@ -45,13 +46,8 @@ std::vector<int> Region(int x1, int y1, int x2, int y2) {
   return v;
 }
 
-using Planes = std::vector<uint8_t>;
-Planes Snapshot() {
-  Planes v(4 * 0x10000);
-  for (int p = 0; p < 4; ++p)
-    for (uint32_t i = 0; i < 0x10000; ++i) v[size_t(p) * 0x10000 + i] = pc::VgaPlaneByte(p, uint16_t(i));
-  return v;
-}
+using planartest::Planes;
+using planartest::Snapshot;
 
 class Bars : public ::testing::Test {
  protected:

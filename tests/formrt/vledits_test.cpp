@@ -526,6 +526,23 @@ TEST_F(Notes, ClosingLeavesNoCursorAndTouchesNothingOutside) {
   EXPECT_EQ(outside_diff, 0u);
 }
 
+TEST_F(Notes, TheCursorBlockShowsOnWhiteAsOnEveryOtherBackground) {
+  for (int16_t bg : {0, 1, 7, 14, 15}) {
+    SetUp();
+    Ed ed = Open({""}, 4, NoteEditInfo{3, 20, 0, 8, int16_t(bg << 8 | 1)}, 3, 5);
+    // The block of line 1, column 1: x 32 to 38, rows 32 to 47 in insert mode.
+    for (int i = 0; i < 8 && planartest::Pixel(38, 32) == bg; ++i) {
+      pc::AdvanceTicks(1);
+      Press(ed, "");
+    }
+    EXPECT_EQ(planartest::Pixel(32, 40), bg == 15 ? 0 : 15) << "background " << bg;
+    EXPECT_EQ(planartest::Pixel(38, 32), bg == 15 ? 0 : 15) << "background " << bg;
+    EXPECT_EQ(planartest::Pixel(39, 40), bg) << "background " << bg;
+    Close(ed);
+    EXPECT_EQ(planartest::Pixel(32, 40), bg) << "background " << bg;
+  }
+}
+
 TEST_F(Notes, ScrollingEqualsAFullRedraw) {
   Scribble();
   Lines text;

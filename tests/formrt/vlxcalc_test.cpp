@@ -1,6 +1,10 @@
 // Formula tokenizing and recalculation.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "basic/basic.h"
 #include "formrt/vlxcalc.h"
 #include "platform/pc.h"
@@ -245,6 +249,134 @@ TEST_F(Calc, TargetsOffThePageAreStoredButNotDrawn) {
   f.Type(a, "4");
   EXPECT_EQ(f.Number(b), 8);
   EXPECT_TRUE(f.redrawn.empty());
+}
+
+// The order of a cascade: every formula that names the changed field, in
+// form order, each followed at once by its own cascade; a field already
+// being recomputed further up is passed over.
+TEST_F(Calc, CascadeOrderOnChainsDiamondsAndCycles) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> fields;  // name, formula ("" for none)
+    const char* typed;
+    std::vector<int> order;     // elements recomputed, in order
+    std::vector<double> values; // every field afterwards
+  } cases[] = {
+      {"chain", {{"A", ""}, {"B", "A + 1"}, {"C", "B + 1"}, {"D", "C + 1"}, {"E", "D + 1"}}, "A",
+       {2, 3, 4, 5}, {1, 2, 3, 4, 5}},
+      {"chain laid out backwards", {{"E", "D + 1"}, {"D", "C + 1"}, {"C", "B + 1"}, {"B", "A + 1"}, {"A", ""}},
+       "A", {4, 3, 2, 1}, {5, 4, 3, 2, 1}},
+      {"diamond", {{"A", ""}, {"B", "A + 1"}, {"C", "A * 2"}, {"D", "B + C"}}, "A", {2, 4, 3, 4}, {1, 2, 2, 4}},
+      {"diamond with a shortcut first", {{"D", "A + B + C"}, {"A", ""}, {"B", "A + 1"}, {"C", "A * 2"}}, "A",
+       {1, 3, 1, 4, 1}, {5, 1, 2, 2}},
+      {"two-cycle and a field naming itself", {{"A", "B + 1"}, {"B", "A + 1"}, {"C", "C + A"}}, "A", {2, 3},
+       {1, 2, 1}},
+      {"three-cycle entered in the middle", {{"A", "C + 1"}, {"B", "A + 1"}, {"C", "B + 1"}}, "B", {3, 1},
+       {3, 1, 2}},
+      {"cycle with a tail", {{"A", ""}, {"B", "A + C"}, {"C", "B + 1"}, {"D", "C * 10"}}, "A", {2, 3, 4},
+       {1, 1, 2, 20}},
+  };
+  for (const auto& c : cases) {
+    Form f;
+    for (auto [name, formula] : c.fields) f.Add(name, kDouble, 8, 8);
+    f.Finish();
+    for (size_t i = 0; i < c.fields.size(); ++i)
+      if (*c.fields[i].second) f.Formula(int(i) + 1, c.fields[i].second);
+    int typed = FieldByName(c.typed, f.fld);
+    f.Type(typed, "1");
+    EXPECT_EQ(f.redrawn, c.order) << c.what;
+    for (size_t i = 0; i < c.values.size(); ++i) EXPECT_EQ(f.Number(int(i) + 1), c.values[i]) << c.what << " " << i + 1;
+  }
+}
+
+// A formula uses a field when the field's marker stands anywhere in its
+// text, inside a literal too: "F", STR$ of the number, a blank.
+TEST_F(Calc, MarkersAreFoundAsTheyStandInTheFormulaText) {
+  Form f;
+  for (int el = 1; el <= 12; ++el) f.Add(("N" + std::to_string(el)).c_str(), kDouble, 8, 8);
+  f.Finish();
+  const char* raw[] = {"", "F 1 + 1", "F 01 + 1", "1 + F 1", "F 12 + 1", "XF 1 ", "F 1 F 1 ", "F  1 ", "F 1.5 ",
+                       "F 6 ", "F-1 ", "F 0 + 2"};
+  for (int el = 1; el <= 12; ++el) f.form(el, 2) = raw[el - 1];
+  struct Case {
+    int changed;
+    std::vector<int> order;
+  } cases[] = {{1, {2, 6, 10, 7}}, {12, {5}}, {0, {12, 5}}, {-1, {11}}, {6, {10}}, {99, {}}};
+  for (const auto& c : cases) {
+    f.redrawn.clear();
+    FormInfoG frm;
+    CalcFields(frm, c.changed, f.form, f.fld);
+    EXPECT_EQ(f.redrawn, c.order) << c.changed;
+  }
+}
+
+// A web in which every field sums all the fields before it has 2^18 paths
+// from the first: one change stops after 20,000 recalculations, having done
+// them in cascade order.
+TEST_F(Calc, AWebOfFormulasStopsAtTheBudgetInCascadeOrder) {
+  constexpr int kFields = 20, kBudget = 20000;
+  Form f;
+  for (int el = 1; el <= kFields; ++el) f.Add(("V" + std::to_string(el)).c_str(), kDouble, 12, 8);
+  f.Finish();
+  for (int el = 2; el <= kFields; ++el) {
+    std::string sum = "V1";
+    for (int i = 2; i < el; ++i) sum += " + V" + std::to_string(i);
+    f.Formula(el, sum);
+  }
+  // The same cascade worked out directly.
+  std::vector<double> v(kFields + 1, 0);
+  v[1] = 1;
+  std::vector<int> order;
+  std::function<void(int)> cascade = [&](int changed) {
+    for (int r = changed + 1; r <= kFields && int(order.size()) < kBudget; ++r) {
+      v[size_t(r)] = 0;
+      for (int i = 1; i < r; ++i) v[size_t(r)] += v[size_t(i)];
+      order.push_back(r);
+      cascade(r);
+    }
+  };
+  cascade(1);
+  ASSERT_EQ(order.size(), size_t(kBudget));
+  f.Type(1, "1");
+  EXPECT_EQ(f.redrawn.size(), size_t(kBudget));
+  EXPECT_TRUE(f.redrawn == order);
+  for (int el = 1; el <= kFields; ++el) EXPECT_EQ(f.Number(el), v[size_t(el)]) << el;
+}
+
+// A cascade crosses page headers: the fields of every page are recomputed.
+TEST_F(Calc, CascadeReachesTheFieldsOfLaterPages) {
+  Form f;
+  int a = f.Add("A", kDouble, 8, 8);
+  int b = f.Add("B", kDouble, 8, 8);
+  FieldInfoG header;  // the second page: two fields
+  header.Fields = 2;
+  f.fld.push_back(header);
+  int c = f.Add("C", kDouble, 8, 8);
+  int d = f.Add("D", kDouble, 8, 8);
+  f.fld[0].Fields = 2;
+  f.Finish();
+  f.Formula(b, "D + 1");
+  f.Formula(c, "A * 3");
+  f.Formula(d, "C + A");
+  f.Type(a, "2");
+  EXPECT_EQ(f.Number(c), 6);
+  EXPECT_EQ(f.Number(d), 8);
+  EXPECT_EQ(f.Number(b), 9);
+  EXPECT_EQ(f.redrawn, (std::vector<int>{b, b}));  // only the first page is shown
+}
+
+// Thousands of chained formulas: the cascade is as long as the chain and
+// must not grow the machine's stack with it.
+TEST_F(Calc, AFiveThousandLinkChainRecalculates) {
+  constexpr int kLinks = 5000;
+  Form f;
+  for (int el = 1; el <= kLinks; ++el) f.Add(("L" + std::to_string(el)).c_str(), kLongInt, 8, 4);
+  f.Finish();
+  for (int el = 2; el <= kLinks; ++el) f.form(el, 2) = SlotOf(el - 1) + " + 1";  // as Tokenize writes it
+  f.Type(1, "7");
+  EXPECT_EQ(f.redrawn.size(), size_t(kLinks - 1));
+  EXPECT_EQ(f.Number(kLinks), kLinks + 6);
+  EXPECT_EQ(f.Number(kLinks / 2), kLinks / 2 + 6);
 }
 
 }  // namespace

@@ -1,13 +1,26 @@
 // The printers behind INT 17h: where the bytes go, the status the BIOS
-// reports for each printer state, and printer programs run without a shell.
+// reports for each printer state, printer programs run without a shell, and
+// the default file that only ever takes bytes as a plain file of drive C:.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 
+#include "dos_fixture.h"
 #include "pc.h"
 #include "printer.h"
 
@@ -191,6 +204,158 @@ TEST_F(Printer, AProgramThatStopsReadingTimesOutInsteadOfHanging) {
   EXPECT_EQ(st & 0x09, 0x01) << "time-out, not an I/O error";
   EXPECT_FALSE(Call(0x02, 0) & 0x08);
   EXPECT_EQ(pc::PrinterBytes(0).size(), sent);
+}
+
+// With no setting the printer's file is LPTn.PRN in drive C:'s folder, a name
+// any program on the drive can plant something under. The fixture's drives
+// and the folder outside them all sit in one temporary folder.
+class DefaultPrinterFile : public dostest::DosFiles {
+ protected:
+  void Boot() override {
+    for (std::string& l : config_.lpt) l.clear();
+    DosFiles::Boot();
+  }
+  fs::path File() const { return c_ / "LPT1.PRN"; }
+};
+
+// Everything below a folder as it stands, links read but never followed.
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  for (auto& e : fs::recursive_directory_iterator(root)) {
+    std::string what;
+    auto st = e.symlink_status();
+    if (fs::is_symlink(st)) what = "link " + fs::read_symlink(e.path()).string();
+    else if (fs::is_directory(st)) what = "folder";
+    else if (fs::is_fifo(st)) what = "fifo";
+    else what = "file " + ReadFile(e.path());
+    out[e.path().lexically_relative(root).string()] = what;
+  }
+  return out;
+}
+
+// Opens the read end of a FIFO should the test stall, which lets a writer
+// blocked in open() go on, so a regression fails the test instead of hanging it.
+class FifoWatchdog {
+ public:
+  explicit FifoWatchdog(fs::path fifo)
+      : fifo_(std::move(fifo)), thread_([this] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (cv_.wait_for(lock, std::chrono::seconds(5), [this] { return done_; })) return;
+          fired_ = true;
+          reader_ = open(fifo_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        }) {}
+  ~FifoWatchdog() { Stop(); }
+  // True when the watchdog had to step in.
+  bool Stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    cv_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    if (reader_ >= 0) close(reader_);
+    reader_ = -1;
+    return fired_;
+  }
+
+ private:
+  fs::path fifo_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool done_ = false;
+  bool fired_ = false;
+  int reader_ = -1;
+  std::thread thread_;
+};
+
+TEST_F(DefaultPrinterFile, WhatIsPlantedUnderItsNameGetsNoByteAndHangsNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& name, const fs::path& outside)> plant;
+  };
+  const Case cases[] = {
+      {"a link to a file outside",
+       [](const fs::path& name, const fs::path& outside) {
+         std::ofstream(outside / "TARGET.TXT") << "keep";
+         fs::create_symlink(outside / "TARGET.TXT", name);
+       }},
+      {"a dangling link",
+       [](const fs::path& name, const fs::path& outside) { fs::create_symlink(outside / "MADE.TXT", name); }},
+      {"a link to a folder outside",
+       [](const fs::path& name, const fs::path& outside) { fs::create_directory_symlink(outside, name); }},
+      {"a folder", [](const fs::path& name, const fs::path&) { fs::create_directory(name); }},
+      {"a FIFO", [](const fs::path& name, const fs::path&) { ASSERT_EQ(mkfifo(name.c_str(), 0600), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(c_);
+    fs::remove_all(outside_);
+    fs::create_directory(c_);
+    fs::create_directory(outside_);
+    c.plant(File(), outside_);
+    Boot();
+    const auto before = Snapshot(base_);
+
+    FifoWatchdog watchdog(File());
+    ::testing::internal::CaptureStderr();
+    uint8_t first = Print(0, 'x');
+    uint8_t second = Print(0, 'y');
+    uint8_t status = ::Call(0x02, 0);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(watchdog.Stop()) << "the open blocked";
+
+    // Time-out without paper-out: DOS and the screen dump take it for a
+    // printer that is not ready.
+    EXPECT_EQ(first & 0x21, 0x01);
+    EXPECT_EQ(second & 0x21, 0x01);
+    EXPECT_FALSE(Good(status));
+    EXPECT_TRUE(pc::PrinterBytes(0).empty());
+    EXPECT_EQ(Snapshot(base_), before);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("LPT1.PRN"), std::string::npos) << err;
+    EXPECT_NE(err.find("not ready"), std::string::npos) << err;
+    EXPECT_NE(err.find("set PC_LPT1 "), std::string::npos) << err;
+    pc::ClosePrinters();
+  }
+}
+
+TEST_F(DefaultPrinterFile, AProgramPrintingThroughDosMeetsANotReadyPrinter) {
+  std::ofstream(outside_ / "TARGET.TXT") << "keep";
+  fs::create_symlink(outside_ / "TARGET.TXT", File());
+  int calls = 0;
+  uint8_t code = 0xFF;
+  pc::SetVector(0x24, pc::NewHandler([&](pc::Regs& r) {
+    ++calls;
+    code = uint8_t(r.di);
+    r.al = 3;   // fail the call
+  }));
+  ::testing::internal::CaptureStderr();
+  pc::Regs r = Open("PRN", 1);
+  ASSERT_FALSE(pc::Carry(r));
+  r = Write(r.ax, "page");
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(pc::Carry(r));
+  EXPECT_EQ(r.ax, 83) << "failed on INT 24h";
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(code, 2) << "drive not ready";
+  EXPECT_EQ(ReadFile(outside_ / "TARGET.TXT"), "keep");
+}
+
+// The drive reaches a file through a link that stays inside it, as a DOS
+// open would; and a file the user names is the user's choice, links and all.
+TEST_F(DefaultPrinterFile, LinksTheDriveOrTheUserAllowsStillPrint) {
+  std::ofstream(c_ / "PAPER.TXT") << "a";
+  fs::create_symlink(c_ / "PAPER.TXT", File());
+  std::ofstream(outside_ / "CHOSEN.TXT") << "b";
+  fs::create_symlink(outside_ / "CHOSEN.TXT", base_ / "chosen-link");
+  config_.lpt[1] = (base_ / "chosen-link").string();
+  DosFiles::Boot();
+  EXPECT_TRUE(Good(Print(0, '1')));
+  EXPECT_TRUE(Good(Print(1, '2')));
+  pc::ClosePrinters();
+  EXPECT_EQ(ReadFile(c_ / "PAPER.TXT"), "a1");
+  EXPECT_TRUE(fs::is_symlink(File()));
+  EXPECT_EQ(ReadFile(outside_ / "CHOSEN.TXT"), "b2");
 }
 
 }  // namespace

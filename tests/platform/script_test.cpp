@@ -38,7 +38,9 @@ void InstallFakes() {
   d.mouse_move = [](int x, int y) { Record("M" + std::to_string(x) + "," + std::to_string(y)); };
   d.mouse_button = [](int b, bool down) { Record((down ? "B" : "R") + std::to_string(b)); };
   d.advance_ticks = [](int n) {
-    g_micros += uint64_t(n) * 54925;
+    // To the start of the n-th tick from here, as the clock counts ticks.
+    uint64_t tick = g_micros * 1193182 / 65536000000 + uint64_t(n);
+    g_micros = (tick * 65536000000 + 1193181) / 1193182;
     Record("T" + std::to_string(n));
   };
   d.machine_micros = [] { return g_micros; };
@@ -66,6 +68,7 @@ std::string Compiled(const pc::Script& s) {
       case pc::ScriptOp::ButtonDown: out.push_back("B" + std::to_string(a.button)); break;
       case pc::ScriptOp::ButtonUp: out.push_back("R" + std::to_string(a.button)); break;
       case pc::ScriptOp::Ticks: out.push_back("T" + std::to_string(a.ticks)); break;
+      case pc::ScriptOp::Wait: out.push_back("W" + std::to_string(a.ticks)); break;
       case pc::ScriptOp::Shot: out.push_back("S:" + a.name); break;
       case pc::ScriptOp::Yield: out.push_back("Y"); break;
     }
@@ -122,7 +125,7 @@ TEST_F(ScriptTest, StepsCompileToOnePollsInputEach) {
       {"dblclick middle 3 4", "M3,4 B2 Y R2 Y T1 B2 Y R2 Y"},
       {"mousedown left", "B0 Y"},
       {"mouseup right", "R1 Y"},
-      {"wait 18", "T18"},
+      {"wait 18", "W18"},
       {"shot menu-1_a.b", "S:menu-1_a.b"},
       {"  # a comment", ""},
       {"", ""},
@@ -176,18 +179,54 @@ TEST_F(ScriptTest, BadLinesNameTheFileAndLine) {
   }
 }
 
-TEST_F(ScriptTest, EachPollDeliversOneInputAfterTheWaitsAndShotsBeforeIt) {
-  pc::StartScript(Parse("press Shift+A\nwait 3\nshot s1\ntype \"ab\"\nclick left 5 6\nshot s2\n"));
+TEST_F(ScriptTest, EachPollDeliversOneInputAndShotsWaitForItToBeTaken) {
+  pc::StartScript(Parse("press Shift+A\nshot s1\ntype \"ab\"\nclick left 5 6\nshot s2\n"));
   EXPECT_EQ(Poll(), "D2A D1E U1E U2A");
-  EXPECT_EQ(Poll(), "");  // the next key waits until a poll has found none
-  EXPECT_EQ(Poll(), "T3 S:s1 D1E U1E");
+  EXPECT_EQ(Poll(), "");  // the program took the key at that poll; this is its poll after
+  EXPECT_EQ(Poll(), "S:s1");  // and the next key waited until a poll had found none
+  EXPECT_EQ(Poll(), "D1E U1E");
   EXPECT_EQ(Poll(), "");
   EXPECT_EQ(Poll(), "D30 U30");
   EXPECT_EQ(Poll(), "M5,6 B0");
   ++g_mouse_reads;  // the program reads the mouse and sees the button down
   EXPECT_EQ(Poll(), "R0");
-  EXPECT_EQ(Poll(), "S:s2");
+  EXPECT_EQ(Poll(), "");  // the release is not read yet
   EXPECT_EQ(Poll(), "");
+  ++g_mouse_reads;
+  EXPECT_EQ(Poll(), "");  // the poll that finds it taken ...
+  EXPECT_EQ(Poll(), "S:s2");  // ... and the one after it
+  EXPECT_EQ(Poll(), "");
+}
+
+TEST_F(ScriptTest, AWaitLetsTheProgramPollUntilItsTicksHavePassed) {
+  // The program's own waits move the clock; the engine only watches it.
+  pc::StartScript(Parse("press A\nwait 3\nshot s\npress B\n"));
+  EXPECT_EQ(Poll(), "D1E U1E");
+  g_micros = 1000;  // inside tick 0: three boundaries from here end at tick 3
+  int polls = 0;
+  std::string got;
+  while (got.empty() && polls < 1000) {
+    g_micros += 3433;  // one of the clock's small steps
+    got = Poll();
+    ++polls;
+  }
+  EXPECT_EQ(got, "S:s");
+  EXPECT_GE(g_micros, 3u * 54925u);
+  EXPECT_LT(g_micros, 3u * 54925u + 2 * 3433u) << "the shot comes as soon as the ticks have passed";
+  EXPECT_GT(polls, 40) << "the program polled all the while";
+  EXPECT_EQ(Poll(), "D30 U30");
+}
+
+TEST_F(ScriptTest, ALongWaitIsHurriedByATickAPollUntilItsLastSecond) {
+  pc::StartScript(Parse("wait 100\npress A\n"));
+  int hurried = 0;
+  for (int i = 0; i < 200; ++i) {
+    std::string got = Poll();
+    if (got == "T1") ++hurried;
+  }
+  EXPECT_EQ(hurried, 100 - 18) << "the last second is left to the program's own pace";
+  g_micros += 18 * 54925 + 100;
+  EXPECT_EQ(Poll(), "D1E U1E");
 }
 
 TEST_F(ScriptTest, AKeyWaitsWhileKeysAreInTheBufferAndUntilAPollFindsNone) {
@@ -256,23 +295,30 @@ TEST_F(ScriptTest, AScriptWithNoStepsEndsAtTheFirstPoll) {
 }
 
 TEST_F(ScriptTest, APollFromInsideAStepGetsNothing) {
-  // A timer hook that reads the keyboard while a wait runs must not take the
-  // next key out of order.
+  // A timer hook that reads the keyboard while the tick of a double click
+  // passes must not take the next input out of order.
   pc::CurrentScriptDevices().advance_ticks = [](int n) {
     Record("T" + std::to_string(n));
     pc::ScriptPoll();
   };
-  pc::StartScript(Parse("wait 2\npress A\n"));
-  EXPECT_EQ(Poll(), "T2 D1E U1E");
+  pc::StartScript(Parse("dblclick left\npress A\n"));
+  EXPECT_EQ(Poll(), "B0");
+  ++g_mouse_reads;
+  EXPECT_EQ(Poll(), "R0");
+  ++g_mouse_reads;
+  EXPECT_EQ(Poll(), "T1 B0");
 }
 
 TEST_F(ScriptTest, AStepThatUnwindsLeavesTheEngineRunning) {
   // A program's timer hook may end the program (or the run) in the middle of
-  // a wait step; the polls after it must still get the rest of the script.
+  // a double click's tick; the polls after it must still get the rest of the script.
   pc::CurrentScriptDevices().advance_ticks = [](int) { throw pc::MachineStop{0, "ended in a hook"}; };
-  pc::StartScript(Parse("wait 1\npress A\n"));
+  pc::StartScript(Parse("dblclick left\npress A\n"));
+  EXPECT_EQ(Poll(), "B0");
+  ++g_mouse_reads;
+  EXPECT_EQ(Poll(), "R0");
   EXPECT_THROW(pc::ScriptPoll(), pc::MachineStop);
-  EXPECT_EQ(Poll(), "D1E U1E");
+  EXPECT_EQ(Poll(), "B0");
 }
 
 std::string TempPath(const char* name) {
@@ -345,10 +391,16 @@ TEST_F(ScriptTest, ALongWaitStepIsProgressNotAStall) {
   WriteFile(path, "press B\nwait 40000\npress A\npress B\n");  // about 37 minutes of ticks
   pc::Reset(Headless(path));
   pc::InputPoll();
+  // The program only reads the clock, past the watchdog's limit, while the
+  // wait runs; then the wait ends and the next key comes.
+  pc::InputPoll();
+  g_micros += uint64_t(pc::kWatchdogMachineMinutes + 1) * 60 * 1000000;
+  EXPECT_NO_THROW(pc::Idle(pc::IdleKind::TickRead));
+  g_micros = 40000ull * 54925 + 40000;
   pc::InputPoll();  // finds no key: the next one may come
   g_log.clear();
   pc::InputPoll();
-  EXPECT_EQ(Join(g_log), "T40000 D1E U1E");
+  EXPECT_EQ(Join(g_log), "D1E U1E");
   EXPECT_NO_THROW(pc::Idle(pc::IdleKind::TickRead));
 }
 

@@ -15,6 +15,7 @@
 #include "common/machine_fixture.h"
 #include "planar_fixture.h"
 #include "platform/dos_files.h"
+#include "routines/dosfile.h"
 #include "routines/egadraw.h"
 
 namespace {
@@ -349,6 +350,20 @@ TEST_F(Pcx, WritersRefuseAndNeverLeaveHalfFiles) {
   EXPECT_EQ(FileCount(), 1u);
   ASSERT_EQ(SavePcxArea("C:\\A.PCX", 0, 0, 624, 2), 0);
   EXPECT_EQ(Word(Get("A.PCX"), 66), 79);
+}
+
+TEST_F(Pcx, WritersLeaveTheErrorLatchAlone) {
+  SetErrorCode(53);
+  ASSERT_EQ(SavePcxScreen("C:\\GOOD.PCX"), 0);
+  EXPECT_EQ(WhichError(), 53);
+  pc::dos::SetDriveRoom('C', 100);
+  EXPECT_EQ(SavePcxArea("C:\\GOOD.PCX", 0, 0, 600, 300), -1);
+  pc::dos::SetDriveRoom('C', -1);
+  EXPECT_EQ(WhichError(), 53);
+  SetErrorCode(0);
+  EXPECT_EQ(SavePcxScreen("C:\\NODIR\\X.PCX"), -1);
+  EXPECT_EQ(WhichError(), 0);
+  EXPECT_EQ(FileCount(), 1u);
 }
 
 TEST_F(Pcx, WideColourFilePalette) {

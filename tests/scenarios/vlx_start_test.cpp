@@ -35,13 +35,6 @@ const std::string kRootPaths = "C:\\\r\nC:\\\r\nC:\\\r\n";
 // Ends any run: Alt held, F for the File menu, X for Exit Program.
 const char* kExit = "down Alt\npress F\nup Alt\npress X\n";
 
-// Moves that change nothing give the program polls to draw before a shot.
-std::string Settle(int n = 5) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "move 300 " + std::to_string(300 + i) + "\n";
-  return s;
-}
-
 struct Display {
   pc::Adapter adapter;
   int cell, height;
@@ -52,8 +45,8 @@ class VlxStart : public VlxRun, public ::testing::WithParamInterface<Display> {}
 TEST_P(VlxStart, MenuBarFileMenuAndExitWithDefaults) {
   const Display& d = GetParam();
   config_.adapter = d.adapter;
-  std::string script = Settle() + "shot before\ndown Alt\n" + Settle() + "shot bar\npress F\nup Alt\n" +
-                       Settle() + "shot file\npress Esc\n" + Settle() + "shot closed\n" + kExit;
+  std::string script = "shot before\ndown Alt\nwait 1\nshot bar\npress F\nup Alt\nwait 1\nshot file\npress Esc\n"
+                       "wait 1\nshot closed\n" + std::string(kExit);
   ASSERT_EQ(Run(script), 0);
   EXPECT_FALSE(stopped_);
 
@@ -119,7 +112,7 @@ TEST_F(VlxRun, StatusBoxAndDotGridFromTheConfigShowAtStart) {
   set(4, -1);    // slot 5: the status box is shown
   set(27, -1);   // the dot grid
   Write(dir_ / "prog" / "VLX.CNF", file);
-  ASSERT_EQ(Run(Settle() + "shot start\n" + kExit), 0);
+  ASSERT_EQ(Run(std::string("shot start\n") + kExit), 0);
   auto planes = FromDump(Shot("start"));
   EXPECT_EQ(screentext::Pixel(planes, 472 + 20, 5 + 8), 15) << "the colour well in the drawing colour";
   EXPECT_EQ(TextAt(planes, 5 + 5, 472 / 8 + 8, 2, 0, 16), "X:");
@@ -164,7 +157,7 @@ TEST_F(VlxRun, ADamagedConfigCannotStopTheProgram) {
   };
   for (const std::string& bytes : cases) {
     Write(dir_ / "prog" / "VLX.CNF", bytes);
-    ASSERT_EQ(Run(Settle() + "press F8\n" + Settle() + kExit), 0) << bytes.size();
+    ASSERT_EQ(Run(std::string("press F8\n") + kExit), 0) << bytes.size();
     std::string out = Read(dir_ / "prog" / "VLX.CNF");
     ASSERT_GE(out.size(), 64u);
     auto word = [&](int i) {
