@@ -60,7 +60,7 @@ class PaletteTest : public DesignerTest {
     }
   }
   static std::string Asset(const char* name) {
-    std::ifstream in(std::string(VLX_ASSET_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(std::string(VLX_PROGRAM_ASSETS) + "/" + name, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
