@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "designer/canvas.h"
@@ -33,6 +34,7 @@ class DesignerTest : public ::testing::Test {
     c.memory_kb = memory_kb;
     if (!script.empty()) c.frontend = "headless";
     c.shots = ::testing::TempDir();   // the shot a used-up script leaves
+    if (configure_) configure_(c);
     pc::Reset(c);
     if (!script.empty()) {
       pc::Script parsed;
@@ -83,6 +85,9 @@ class DesignerTest : public ::testing::Test {
   }
   void Mouse(int x, int y) { pc::MouseHostMove(x, y); }
   void Button(int b, bool down) { pc::MouseHostButton(b, down); }
+
+  // Changes the machine's settings before the next Start.
+  std::function<void(pc::Config&)> configure_;
 
   size_t Tones() { return pc::ToneLog().size(); }
   std::vector<double> TonesSince(size_t from) {
