@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "scenarios/vlx_fixture.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -92,7 +94,7 @@ TEST_F(VlxExe, ARefusedDisplayPrintsItsTextAndFails) {
 }
 
 TEST_F(VlxExe, AnExitInTextModeLeavesNothingOnTheTerminalAndSucceeds) {
-  Result r = Run({{"PC_FRONTEND", "headless"}, {"PC_SCRIPT", Script("press Esc\ndown Alt\npress F\nup Alt\npress X\n")}});
+  Result r = Run({{"PC_FRONTEND", "headless"}, {"PC_SCRIPT", Script(kClosePalette + "down Alt\npress F\nup Alt\npress X\n")}});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
@@ -107,7 +109,7 @@ TEST_F(VlxExe, AConfigThatCannotBeWrittenFailsWithTheReason) {
     fs::permissions(dir_ / "prog", fs::perms::owner_all);
     fs::create_directories(dir_ / "prog" / "VLX.CNF");
   }
-  Result r = Run({{"PC_FRONTEND", "headless"}, {"PC_SCRIPT", Script("press Esc\ndown Alt\npress F\nup Alt\npress X\n")}});
+  Result r = Run({{"PC_FRONTEND", "headless"}, {"PC_SCRIPT", Script(kClosePalette + "down Alt\npress F\nup Alt\npress X\n")}});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("VLX.CNF could not be written to P:\\"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("VLX.CNF could not be written to P:\\"), std::string::npos) << r.err;

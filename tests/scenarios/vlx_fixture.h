@@ -1,7 +1,6 @@
 // Whole runs of VLX in this process: a fresh headless machine with drive C:
-// and the program directory in temporary folders (the shipped files
-// installed), a script, and the files and shots the run leaves. VLX starts
-// with its drawing-tool palette open: a script's first Esc closes it.
+// and the program directory in temporary folders, a script, and the files
+// and shots the run leaves.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,8 +16,12 @@
 #include "platform/frontend.h"
 #include "platform/pc.h"
 #include "platform/video.h"
-#include "programs/assets.h"
 #include "programs/suite.h"
+
+// The drawing palette opens as the program starts; a user waits for it and
+// closes it with Esc. (The start-up puts the Esc that opens the palette into
+// the keyboard buffer in place of whatever was typed before it.)
+inline const std::string kClosePalette = "wait 1\npress Esc\n";
 
 class VlxRun : public ::testing::Test {
  protected:
@@ -31,8 +34,9 @@ class VlxRun : public ::testing::Test {
     config_.drives['C'] = (dir_ / "c").string();
     config_.program_dir = (dir_ / "prog").string();
     config_.shots = (dir_ / "shots").string();
-    // The program folder as the executable leaves it: the shipped files installed.
-    ASSERT_TRUE(InstallAssets(VLX_SHIPPED_ASSETS, dir_ / "prog").failed.empty());
+    // The program folder as the first start of the executable leaves it.
+    for (const auto& f : std::filesystem::directory_iterator(VLX_PROGRAM_ASSETS))
+      std::filesystem::copy_file(f.path(), dir_ / "prog" / f.path().filename());
   }
   void TearDown() override {
     std::error_code ec;

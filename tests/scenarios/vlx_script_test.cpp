@@ -1,6 +1,5 @@
 // Short scripts with no padding: a wait lets VLX run, and a shot shows what
-// the program made of every step before it. Each starts with the Esc that
-// closes the drawing-tool palette VLX opens at start.
+// the program made of every step before it.
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -40,12 +39,12 @@ struct Case {
 
 TEST_F(VlxRun, ShortScriptsShowWhatTheProgramDrew) {
   const Case cases[] = {
-      {"Alt held", "press Esc\ndown Alt\nwait 36\nshot s\n",
+      {"Alt held", "down Alt\nwait 36\nshot s\n",
        [](const Planes& p) {
          EXPECT_EQ(TextAt(p, 0, 3, 6, 15, 16), " File ");
          EXPECT_EQ(TextAt(p, 0, 32, 14, 0, 16), "Compose Fields");
        }},
-      {"Alt+F", "press Esc\npress Alt+F\nwait 2\nshot s\n",
+      {"Alt+F", "press Alt+F\nwait 2\nshot s\n",
        [](const Planes& p) {
          ExpectItems(p, {"New Screen...", "Open...", "Save", "Save As..."});
          for (auto [row, item] : std::vector<std::pair<int, const char*>>{
@@ -53,12 +52,12 @@ TEST_F(VlxRun, ShortScriptsShowWhatTheProgramDrew) {
                   {11, "DOS Shell"}, {12, "Exit Program"}})
            EXPECT_TRUE(RowHas(p, row * 16 + 1, item)) << item;
        }},
-      {"File open, a click on Edit", "press Esc\npress Alt+F\nwait 2\nclick left 80 5\nwait 2\nshot s\n",
+      {"File open, a click on Edit", "press Alt+F\nwait 2\nclick left 80 5\nwait 2\nshot s\n",
        [](const Planes& p) {
          ExpectItems(p, {"Copy Block", "Move Block", "Paste", "Tile Paste Image", "Flip Horizontal",
                          "Flip Vertical", "Measure"});
        }},
-      {"F8", "press Esc\npress F8\nwait 1\nshot s\n",
+      {"F8", "press F8\nwait 1\nshot s\n",
        [](const Planes& p) {
          EXPECT_EQ(TextAt(p, 5 + 5, 472 / 8 + 8, 2, 0, 16), "X:") << "the status box";
          EXPECT_EQ(screentext::Pixel(p, 472 + 20, 5 + 8), 15) << "its colour well";
@@ -66,7 +65,7 @@ TEST_F(VlxRun, ShortScriptsShowWhatTheProgramDrew) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Run(c.script);
+    Run(kClosePalette + c.script);
     c.check(FromDump(Shot("s")));
   }
 }

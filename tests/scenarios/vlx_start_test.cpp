@@ -32,10 +32,8 @@ std::string DefaultWords(int cell, int height) {
 
 const std::string kRootPaths = "C:\\\r\nC:\\\r\nC:\\\r\n";
 
-// VLX starts with its drawing-tool palette open; Esc closes it.
-const std::string kClosePalette = "press Esc\n";
-// Ends any run from the canvas: Alt held, F for the File menu, X for Exit Program.
-const std::string kExit = "down Alt\npress F\nup Alt\npress X\n";
+// Ends any run: Alt held, F for the File menu, X for Exit Program.
+const char* kExit = "down Alt\npress F\nup Alt\npress X\n";
 
 struct Display {
   pc::Adapter adapter;
@@ -48,7 +46,7 @@ TEST_P(VlxStart, MenuBarFileMenuAndExitWithDefaults) {
   const Display& d = GetParam();
   config_.adapter = d.adapter;
   std::string script = kClosePalette + "shot before\ndown Alt\nwait 1\nshot bar\npress F\nup Alt\nwait 1\nshot file\npress Esc\n"
-                       "wait 1\nshot closed\n" + kExit;
+                       "wait 1\nshot closed\n" + std::string(kExit);
   ASSERT_EQ(Run(script), 0);
   EXPECT_FALSE(stopped_);
 
@@ -114,7 +112,9 @@ TEST_F(VlxRun, StatusBoxAndDotGridFromTheConfigShowAtStart) {
   set(4, -1);    // slot 5: the status box is shown
   set(27, -1);   // the dot grid
   Write(dir_ / "prog" / "VLX.CNF", file);
-  ASSERT_EQ(Run("shot start\n" + kClosePalette + kExit), 0);
+  // The pointer moved once the palette is closed, so the status box shows
+  // the position with snap on again.
+  ASSERT_EQ(Run(kClosePalette + "move 320 240\nshot start\n" + kExit), 0);
   auto planes = FromDump(Shot("start"));
   EXPECT_EQ(screentext::Pixel(planes, 472 + 20, 5 + 8), 15) << "the colour well in the drawing colour";
   EXPECT_EQ(TextAt(planes, 5 + 5, 472 / 8 + 8, 2, 0, 16), "X:");
@@ -159,9 +159,7 @@ TEST_F(VlxRun, ADamagedConfigCannotStopTheProgram) {
   };
   for (const std::string& bytes : cases) {
     Write(dir_ / "prog" / "VLX.CNF", bytes);
-    // Whether the palette is up when the first key comes depends on the file:
-    // a key it ignores, then Esc, leaves it closed either way.
-    ASSERT_EQ(Run("press F8\nwait 2\n" + kClosePalette + "wait 2\npress F8\n" + kExit), 0) << bytes.size();
+    ASSERT_EQ(Run(kClosePalette + "press F8\n" + kExit), 0) << bytes.size();
     std::string out = Read(dir_ / "prog" / "VLX.CNF");
     ASSERT_GE(out.size(), 64u);
     auto word = [&](int i) {
