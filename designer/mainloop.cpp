@@ -8,6 +8,7 @@
 #include <cctype>
 
 #include "designer/canvas.h"
+#include "designer/filedlgs.h"
 #include "designer/palette.h"
 #include "designer/shapetools.h"
 #include "designer/paledit.h"
@@ -163,6 +164,7 @@ struct Command {
   CommandFn run;
 };
 const Command kCommands[] = {
+    {kFileCol, 9, PrintScreenDialog},
     {kFileCol, 12, ExitProgram},
     {kEditCol, 7, Measure},
     {kDrawCol, 1, PrintTextCommand},
@@ -175,8 +177,11 @@ const Command kCommands[] = {
     {kDrawCol, 9, FrameDrop},
     {kDrawCol, 10, FramePop},
     {kDrawCol, 11, Engraved},
+    {kSettingsCol, 1, CursorTypeDialog},
+    {kSettingsCol, 2, LineTypeDialog},
     {kSettingsCol, 3, PaletteCommand},
     {kSettingsCol, 4, StatusBoxCommand},
+    {kSettingsCol, 5, [] { SystemSettingsDialog(ShowDotGrid); }},
 };
 
 // The drawing-tool palette's place for a right click at (x, y).
@@ -317,7 +322,7 @@ bool MainLoopTurn() {
   }
   int16_t by_key = -1;
   switch (L.KeyCode) {
-    case kKeyF1: break;   // key help: a dialog still to come
+    case kKeyF1: KeyHelpDialog(); break;
     case kKeyF2: L.Column = kDrawCol, L.Row = 3, L.Preset = -1; break;
     case kKeyF3: L.Column = kSettingsCol, L.Row = 3, L.Preset = -1; break;
     case kKeyF4: L.Column = kSettingsCol, L.Row = 1, L.Preset = -1; break;

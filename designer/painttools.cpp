@@ -13,6 +13,7 @@
 #include "basic/machine.h"
 #include "designer/canvas.h"
 #include "designer/gdialog.h"
+#include "designer/shapetools.h"
 #include "designer/state.h"
 #include "formrt/garraysz.h"
 #include "formrt/gfxops.h"
@@ -34,7 +35,7 @@ constexpr int16_t kKeyBackspace = 8, kKeyTab = 9, kKeyEnter = 13, kKeyEsc = 27, 
 constexpr int16_t kKeyHome = -71, kKeyUp = -72, kKeyPgUp = -73, kKeyLeft = -75, kKeyRight = -77,
                   kKeyEnd = -79, kKeyDown = -80, kKeyPgDn = -81, kKeyF10 = -68,
                   kKeyCtrlLeft = -115, kKeyCtrlRight = -116;
-constexpr int16_t kXor15 = 0x180F;
+constexpr int16_t kXor15 = 0x180F, kXor14 = 0x180E;
 // Off-screen video memory from segment AA00h to the end of the A000h window.
 constexpr uint16_t kSaveSeg = 0xAA00;
 constexpr size_t kSaveSegBytes = 0x6000;
@@ -579,6 +580,26 @@ bool PickSwapColors(int16_t X, int16_t Y, int16_t W, int16_t H, int16_t& OldColo
   routines::ShowCursor();
   s[slot::kSnapOn] = snap;
   return done;
+}
+
+void SwapColorTool(int16_t& X, int16_t& Y, int16_t& CellWidth, int16_t& CellHeight,
+                   int16_t& /*ToolColor*/) {
+  auto& s = Settings();
+  for (;;) {
+    int16_t old_colour = 0, new_colour = 0;
+    if (!PickSwapColors(X, Y, CellWidth, CellHeight, old_colour, new_colour)) return;
+    int16_t keep = s[slot::kDrawColor];
+    s[slot::kDrawColor] = kXor15;
+    for (;;) {
+      int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0, button = 0, flags = 0;
+      routines::MouseState(x1, y1, button);
+      BoxTool(x1, y1, x2, y2, kBoxSelect, button, kXor14, flags);
+      if (button == 2) break;
+      SwapColorRect(x1, y1, x2, y2, old_colour, new_colour);
+      s[slot::kDrawingChanged] = -1;
+    }
+    s[slot::kDrawColor] = keep;
+  }
 }
 
 void SwapColorRect(int16_t& X1, int16_t& Y1, int16_t& X2, int16_t& Y2, int16_t& OldColor,

@@ -42,6 +42,12 @@ void ZoomTool(int16_t& X1, int16_t& Y1, int16_t& X2, int16_t& Y2, int16_t& Zoom,
 bool ZoomWindowPlace(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, int16_t Zoom, int16_t& X,
                      int16_t& Y);
 
+// Picks an old and a new colour in a window like the palette's colour rows
+// (at the palette's place and cell size), then swaps them in every
+// rectangle selected until the right button; a right click in the picker
+// ends the tool. ToolColor is not used.
+void SwapColorTool(int16_t& X, int16_t& Y, int16_t& CellWidth, int16_t& CellHeight,
+                   int16_t& ToolColor);
 // The picker window of the colour swap: false when it was closed with the
 // right button, else OldColor and NewColor hold the two picks.
 bool PickSwapColors(int16_t X, int16_t Y, int16_t W, int16_t H, int16_t& OldColor,
