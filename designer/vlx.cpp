@@ -12,6 +12,8 @@
 #include "designer/gdialog.h"
 #include "designer/mainloop.h"
 #include "designer/menus.h"
+#include "designer/palette.h"
+#include "designer/shapetools.h"
 #include "formrt/settings.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
@@ -386,6 +388,8 @@ void ResetDesignerState() {
   formrt::Bevel() = formrt::BevelProperties{};
   ResetCanvasState();
   ResetMenuState();
+  ResetPaletteState();
+  ResetShapeToolState();
 }
 
 void ExitSequence() {

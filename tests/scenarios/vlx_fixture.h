@@ -18,11 +18,10 @@
 #include "platform/video.h"
 #include "programs/suite.h"
 
-// The drawing palette is open when the program starts; Esc closes it. The
-// start-up puts the Esc that opens the palette into the keyboard buffer in
-// place of whatever was typed before, so the Esc that closes it is typed
-// after a pointer move, which the program takes once it is running.
-inline const std::string kClosePalette = "move 320 240\npress Esc\n";
+// The drawing palette is open when the program starts; Esc closes it once
+// the program has started and opened it, and the program takes the Esc
+// before the steps that follow.
+inline const std::string kClosePalette = "wait 1\npress Esc\nwait 1\n";
 
 class VlxRun : public ::testing::Test {
  protected:
