@@ -456,7 +456,18 @@ TEST_F(FileDialogs, LineTypeStoresTheChosenMaskAndKeepsTheCustomText) {
   // The custom mask typed and chosen by its hot keys.
   Begin("shot filedlgs-linetype\npress Alt+M\npress Alt+M\ntype \"1010\"\npress Enter\n");
   LineTypeDialog();
-  EXPECT_TRUE(Shows(Shot("linetype"), "1111111111111111")) << "a blank custom mask starts as all ones";
+  auto opened = Shot("linetype");
+  EXPECT_TRUE(Shows(opened, "1111111111111111")) << "a blank custom mask starts as all ones";
+  // The solid sample beside A: a black line of 115 pixels on the grey.
+  bool solid = false;
+  for (int y = 0; y < 480 && !solid; ++y)
+    for (int x = 1, run = 0; x < 640; ++x) {
+      int p = screentext::Pixel(opened, x, y);
+      if (p == 0 && (run > 0 || screentext::Pixel(opened, x - 1, y) == 7)) ++run;
+      else if (p == 7 && run == 115) solid = true;
+      else run = 0;
+    }
+  EXPECT_TRUE(solid) << "the line samples are drawn over the option captions";
   EXPECT_EQ(S(slot::kLineStyle), 0b1010);
   // Cancel changes nothing, but the text typed is kept.
   // It opens on the custom option: one hot key reaches the text.
