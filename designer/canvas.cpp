@@ -259,16 +259,12 @@ void ApplyKey(int16_t key, int16_t& X, int16_t& Y, int16_t stepX, int16_t stepY)
       return;
     default: break;
   }
-  if (key >= '0' && key <= '9') {
-    if (s[slot::kCommand] == kCmdFrame3D)
-      formrt::Bevel().BevelWidth = int16_t(key - '0');
-    else
-      SetColor(int16_t(key - '0'));
+  if (key >= '0' && key <= '9' && s[slot::kCommand] == kCmdFrame3D) {
+    formrt::Bevel().BevelWidth = int16_t(key - '0');
     return;
   }
-  static const char kHighColors[] = ")!@#$%";
-  for (int i = 0; i < 6; ++i)
-    if (key == kHighColors[i]) SetColor(int16_t(10 + i));
+  int16_t color = ColorOfKey(key);
+  if (color >= 0) SetColor(color);
 }
 
 constexpr uint16_t kScreenMask[2][16] = {
@@ -531,6 +527,14 @@ void SetMousePointer(int16_t Shape) {
       mask += char(words[i] >> 8);
     }
   routines::MousePointerShape(3, 0, mask);
+}
+
+int16_t ColorOfKey(int16_t key) {
+  if (key >= '0' && key <= '9') return int16_t(key - '0');
+  static const char kHighColors[] = ")!@#$%";
+  for (int i = 0; i < 6; ++i)
+    if (key == kHighColors[i]) return int16_t(10 + i);
+  return -1;
 }
 
 void ResetMouseRange() { MouseRange(0, 0, int16_t(ScreenW() - 1), int16_t(ScreenH() - 1)); }

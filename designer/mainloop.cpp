@@ -11,6 +11,8 @@
 #include "designer/filedlgs.h"
 #include "designer/palette.h"
 #include "designer/shapetools.h"
+#include "designer/paledit.h"
+#include "designer/painttools.h"
 #include "designer/state.h"
 #include "formrt/settings.h"
 #include "formrt/shapes.h"
@@ -131,6 +133,27 @@ void PanelPop() { Panel(kBox3DPanel, 0, 0); }
 void FrameDrop() { Panel(kBox3DFrame, -1, kCmdBevelWidth); }
 void FramePop() { Panel(kBox3DFrame, 0, kCmdBevelWidth); }
 void Engraved() { DrawBoxCommand(kBoxEngraved, kCmdBevelWidth); }
+// Settings(7) while the tile palette or the palette editor is open.
+constexpr int16_t kCmdPaletteWindow = 60;
+
+void PrintTextCommand() {
+  ScreenBackup(2);
+  PrintTextTool();
+  ScreenBackup(2);
+}
+
+void TileCommand() {
+  Settings()[slot::kCommand] = kCmdPaletteWindow;
+  ScreenBackup(2);
+  TilePalette(TilePlace.x, TilePlace.y, PasteBuf);
+  ScreenBackup(2);
+}
+
+void PaletteCommand() {
+  Settings()[slot::kCommand] = kCmdPaletteWindow;
+  int16_t w = 34, h = 18, done = 0;
+  while (!done) PaletteEditor(PalettePlace.x, PalettePlace.y, w, h, done);
+}
 
 // ---- The dispatch table -----------------------------------------------------------
 // Every item of the menus has its entry; the commands built in later parts
@@ -144,6 +167,8 @@ const Command kCommands[] = {
     {kFileCol, 9, PrintScreenDialog},
     {kFileCol, 12, ExitProgram},
     {kEditCol, 7, Measure},
+    {kDrawCol, 1, PrintTextCommand},
+    {kDrawCol, 3, TileCommand},
     {kDrawCol, 4, OpenCurve},
     {kDrawCol, 5, ClosedCurve},
     {kDrawCol, 6, ScrollBarTool},
@@ -154,6 +179,7 @@ const Command kCommands[] = {
     {kDrawCol, 11, Engraved},
     {kSettingsCol, 1, CursorTypeDialog},
     {kSettingsCol, 2, LineTypeDialog},
+    {kSettingsCol, 3, PaletteCommand},
     {kSettingsCol, 4, StatusBoxCommand},
     {kSettingsCol, 5, [] { SystemSettingsDialog(ShowDotGrid); }},
 };

@@ -165,6 +165,15 @@ int16_t DisplayCodeOf(uint16_t m) {
 
 // ---- Screen modes -----------------------------------------------------------------
 
+namespace {
+// A display the designer cannot draw on ends the run as a failure, with the
+// reason where the host sees it.
+[[noreturn]] void RefuseDisplay() {
+  pc::Log("VLX needs an EGA or VGA colour display (PC_ADAPTER=vga or ega chooses one)");
+  basic::End(1);
+}
+}  // namespace
+
 void SetGraphicsMode() {
   auto& s = Settings();
   int16_t lines, height, cell;
@@ -177,7 +186,7 @@ void SetGraphicsMode() {
   } else {
     basic::Locate(5, 1);
     basic::Print("Sorry, this program is for EGA and VGA color monitors only.");
-    basic::End(0);
+    RefuseDisplay();
   }
   s[slot::kTextLines] = lines;
   s[slot::kScreenWidth] = 640;
@@ -399,7 +408,9 @@ void ExitSequence() {
   basic::Color(7, 0);
   basic::Cls();
   if (ConfigWriteFailed) {
-    basic::Print("VLX.CNF could not be written to " + ConfigDirStr + ": " + routines::ErrorMsg(ConfigError));
+    std::string why = "VLX.CNF could not be written to " + ConfigDirStr + ": " + routines::ErrorMsg(ConfigError);
+    basic::Print(why);
+    pc::Log(why);
   }
   StatusBox(3);
   ScreenBackup(2);
@@ -475,7 +486,7 @@ void ProgramStart() {
     basic::Print("This program will not run on a Hercules monitor!");
     basic::Print("Press any key to end.");
     WaitKey();
-    basic::End(0);
+    RefuseDisplay();
   }
   Settings()[slot::kDisplayCode] = code;
   ProgramMain();
@@ -483,7 +494,8 @@ void ProgramStart() {
 
 int VlxProgram(const std::string&) {
   ProgramStart();
-  return 0;
+  // Settings that were not kept are a failure the caller must hear of.
+  return ConfigWriteFailed ? 1 : 0;
 }
 
 }  // namespace designer

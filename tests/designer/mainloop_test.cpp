@@ -51,9 +51,16 @@ TEST_F(MainLoopTest, TheStatusBoxIsDraggedByItsBody) {
 }
 
 TEST_F(MainLoopTest, FunctionKeysPickTheirCommandWithoutAMenu) {
-  // F1 and F4 to F6 open their dialogs: the dialogs' own tests run them.
-  for (const char* key : {"F2", "F3", "F7", "F9"}) {
-    Begin(std::string("press ") + key + "\n");
+  // F2 opens the tile palette (here without its files: a DOS error box that
+  // Enter closes) and F3 the palette editor, which Esc closes; F1 and F4 to
+  // F6 open their dialogs, which their own tests run.
+  struct Case {
+    const char* key;
+    const char* then;
+  } cases[] = {{"F2", "press Enter\n"}, {"F3", "press Esc\n"}, {"F7", ""}, {"F9", ""}};
+  for (const Case& c : cases) {
+    const char* key = c.key;
+    Begin(std::string("press ") + key + "\n" + c.then);
     Picture();
     std::vector<uint8_t> before = Visible();
     S(slot::kCommand) = 36;
@@ -80,6 +87,8 @@ TEST_F(MainLoopTest, ExitProgramEndsTheLoopAndOtherCommandsReturnToIt) {
       if (col == 0 && row == 12) continue;
       if (col == 1 && row == 7) continue;   // Measure waits for the mouse
       if (col == 2 && row >= 4) continue;   // so do the shape tools
+      // Print Text, the tile palette and the palette editor wait for input.
+      if ((col == 2 && (row == 1 || row == 3)) || (col == 3 && row == 3)) continue;
       // The dialogs wait for their keys (their own tests run them).
       if ((col == 0 && row == 9) || (col == 3 && (row == 1 || row == 2 || row == 5))) continue;
       S(slot::kCommand) = 50;
