@@ -77,7 +77,7 @@ TEST_F(MainLoopTest, ExitProgramEndsTheLoopAndOtherCommandsReturnToIt) {
   for (int16_t col = 0; col < kMenuCols; ++col)
     for (int16_t row = 1; row < kMenuRows; ++row) {
       if (col == 0 && row == 12) continue;
-      if (col == 1 && row == 7) continue;   // Measure waits for the mouse
+      if (col == 1 && row <= 7) continue;   // the block commands and Measure wait for the mouse
       if (col == 2 && row >= 4) continue;   // so do the shape tools
       S(slot::kCommand) = 50;
       EXPECT_TRUE(RunCommand(col, row)) << col << "," << row;
