@@ -98,12 +98,13 @@ void BrushSweep(Sweep dir, int X0, int Y0, int X1, int Y1) {
   auto& s = Settings();
   int h = s[slot::kBrushHalf], w = 2 * h;
   int dx = std::abs(X1 - X0) + 1, dy = std::abs(Y1 - Y0) + 1;
-  bool left = dir == Sweep::kLeftDown || dir == Sweep::kLeftUp;
   bool up = dir == Sweep::kLeftUp || dir == Sweep::kRightUp;
   if (dx < dy) {
     float e = float(dy) / float(dx);
     int d = std::max(Round(e), w);
-    int step = left ? -1 : 1;
+    // Stepping towards the end whatever the sweep, so that a sweep given
+    // the other direction's path still ends.
+    int step = X1 < X0 ? -1 : 1;
     for (int x = X0, j = 0;; x += step, ++j) {
       float je = float(j) * e;
       if (!up) {
@@ -120,7 +121,7 @@ void BrushSweep(Sweep dir, int X0, int Y0, int X1, int Y1) {
   } else {
     float e = float(dx) / float(dy);
     int d = std::max(Round(e), w);
-    int step = up ? -1 : 1;
+    int step = Y1 < Y0 ? -1 : 1;
     for (int y = Y0, j = 0;; y += step, ++j) {
       float je = float(j) * e;
       float back = float(dy - j) * e;
@@ -485,7 +486,8 @@ void ZoomTool(int16_t& X1, int16_t& Y1, int16_t& X2, int16_t& Y2, int16_t& Zoom,
   int16_t colour = Colour();
   ZoomWindow zw;
   bool placed = ZoomWindowPlace(X1, Y1, X2, Y2, Zoom, zw.x, zw.y);
-  if (w * h + 16 > 3000 || !placed) {
+  bool on_screen = X1 >= 0 && Y1 >= 0 && X2 < ScreenW() && Y2 < ScreenH();
+  if (int64_t(w) * h + 16 > 3000 || !placed || !on_screen) {
     basic::BeepStmt();
     SetMousePointer(2);
     s[slot::kSnapOn] = snap;
