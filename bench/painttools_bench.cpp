@@ -7,6 +7,7 @@
 // 2 ms.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ constexpr int16_t kWall = 4;
 void Designer(bool headless) {
   pc::Config c;
   if (headless) c.frontend = "headless";
+  c.shots = std::filesystem::temp_directory_path().string();   // a run cut short leaves its shot there
   pc::Reset(c);
   auto& s = formrt::Settings();
   s.fill(0);

@@ -913,6 +913,20 @@ void Open(Run& r, int16_t icon, const Dialog* below) {
 
 // ---- Records ------------------------------------------------------------------------
 
+DlgItem MakeDlgItem(int type, int row, int col, const std::string& text, int wide, int high, int group,
+                    int hot) {
+  DlgItem e;
+  e.Type = int16_t(type);
+  e.Row = int16_t(row);
+  e.Col = int16_t(col);
+  e.Text = text;
+  e.Wide = int16_t(wide);
+  e.High = int16_t(high);
+  e.Group = int16_t(group);
+  e.HotKey = int16_t(hot);
+  return e;
+}
+
 std::array<uint8_t, kDlgItemBytes> PackDlgItem(const DlgItem& item) {
   std::array<uint8_t, kDlgItemBytes> b{};
   size_t at = 0;

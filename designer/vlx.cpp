@@ -8,6 +8,7 @@
 #include "basic/machine.h"
 #include "basic/screen.h"
 #include "designer/canvas.h"
+#include "designer/filedlgs.h"
 #include "designer/formdef.h"
 #include "designer/gdialog.h"
 #include "designer/mainloop.h"
@@ -395,6 +396,7 @@ void ResetDesignerState() {
   formrt::Bevel() = formrt::BevelProperties{};
   ResetCanvasState();
   ResetMenuState();
+  ResetFileDialogs();
 }
 
 void ExitSequence() {

@@ -313,7 +313,6 @@ class Region {
       uint64_t* row = &closed_[size_t(y) * size_t(words_)];
       for (size_t b = 0; b < size_t(words_) * 8; ++b)
         row[b / 8] = row[b / 8] << 8 | (b < rowBytes ? in[b] : 0xFF);  // past the right edge: border
-      if (int spare = words_ * 64 - width_; spare % 8) row[words_ - 1] |= (uint64_t(1) << (spare % 8)) - 1;
     }
   }
 
@@ -519,6 +518,9 @@ bool PutImage(int16_t X, int16_t Y, std::span<const uint8_t> Image, ImageAction 
   GfxReg(routines::kGfxDataRotate, kOps[int(Action) & 3]);
   const int rowBytes = g.width / 8;
   const uint16_t seg = ActiveSeg();
+  // Only the bytes at the ends of a row take part of their pixels: the bit
+  // mask is written when it changes, not for every byte.
+  int bit_mask = -1;
   for (int p = 0; p < 4; ++p) {
     SeqReg(routines::kSeqMapMask, uint8_t(1 << p));
     for (int y = cy0; y <= cy1; ++y) {
@@ -533,7 +535,10 @@ bool PutImage(int16_t X, int16_t Y, std::span<const uint8_t> Image, ImageAction 
         int lo = std::max(sb * 8, cx0) - sb * 8, up = std::min(sb * 8 + 7, cx1) - sb * 8;
         uint8_t m = uint8_t((0xFF >> lo) & (0xFF << (7 - up)));
         uint16_t off = uint16_t(y * rowBytes + sb);
-        GfxReg(routines::kGfxBitMask, m);
+        if (m != bit_mask) {
+          GfxReg(routines::kGfxBitMask, m);
+          bit_mask = m;
+        }
         (void)pc::Peek(seg, off);
         pc::Poke(seg, off, data);
       }

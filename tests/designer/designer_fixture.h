@@ -34,7 +34,7 @@ class DesignerTest : public ::testing::Test {
     c.memory_kb = memory_kb;
     if (!script.empty()) c.frontend = "headless";
     c.shots = ::testing::TempDir();   // the shot a used-up script leaves
-    if (configure_) configure_(c);
+    Configure(c);
     pc::Reset(c);
     if (!script.empty()) {
       pc::Script parsed;
@@ -56,6 +56,8 @@ class DesignerTest : public ::testing::Test {
     designer::ResetMenuState();
   }
   void SetUp() override { Start(); }
+  // A fixture's own machine settings (drives, printers), before the reset.
+  virtual void Configure(pc::Config&) {}
 
   int16_t& S(int slot) { return formrt::Settings()[size_t(slot)]; }
 
@@ -109,9 +111,6 @@ class DesignerTest : public ::testing::Test {
       return false;
     }
   }
-
-  // Changes the machine's settings before the next Start.
-  std::function<void(pc::Config&)> configure_;
 
   size_t Tones() { return pc::ToneLog().size(); }
   std::vector<double> TonesSince(size_t from) {

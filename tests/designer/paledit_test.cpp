@@ -26,6 +26,9 @@ class PaletteTest : public DesignerTest {
     std::error_code ec;
     if (!dir_.empty()) fs::remove_all(dir_, ec);
   }
+  void Configure(pc::Config& c) override {
+    if (!dir_.empty()) c.drives['C'] = dir_.string();
+  }
   // A machine with drive C: in a folder of its own; the script is paced as
   // a hand gives input.
   void Begin(const std::string& script, pc::Adapter adapter = pc::Adapter::Vga) {
@@ -35,7 +38,6 @@ class PaletteTest : public DesignerTest {
       dir_ = tmpl;
       fs::create_directories(dir_ / "TILES");
     }
-    configure_ = [this](pc::Config& c) { c.drives['C'] = dir_.string(); };
     Start(adapter, true, HandPaced(script));
     S(slot::kSnapOn) = 0;
     static const uint8_t kDefault[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
