@@ -88,12 +88,13 @@ TEST_F(VlxRun, ThePaletteOpensWhereTheRightClickSaysAndFromTheBottomUp) {
 
 TEST_F(VlxRun, AColourPickKeepsThePaletteOpenAndTheSwatchShowsIt) {
   ASSERT_EQ(Run(kClosePalette + kOpen + PickColour(kPal, 4) + "wait 1\nshot s\n" + PickColour(kPal, 10) +
-                "wait 1\nshot t\npress Esc\nwait 1\nshot u\n" + kExit),
+                "wait 1\nshot t\npress 2\nwait 1\nshot k\npress Esc\nwait 1\nshot u\n" + kExit),
             0);
   auto swatch = [&](const char* shot) { return Pixel(FromDump(Shot(shot)), kPal.x + 8 * kW - 5, kPal.y + 5 * kH - 5); };
   EXPECT_TRUE(PaletteAt(FromDump(Shot("s")), kPal));
   EXPECT_EQ(swatch("s"), 4);
   EXPECT_EQ(swatch("t"), 10);
+  EXPECT_EQ(swatch("k"), 2) << "a colour key while the palette is open";
   EXPECT_FALSE(PaletteAt(FromDump(Shot("u")), kPal));
 }
 
