@@ -206,15 +206,20 @@ TEST_F(VlxRun, F10AfterAnyToolGivesBackEveryVisibleByte) {
       {"3D frame", kDrawMenu + "press F\nwait 1\n", box},
       {"engraved box", kDrawMenu + "press E\nwait 1\n", box},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    bool palette = c.start.rfind(kDrawMenu, 0) != 0;
-    std::string script = kClosePalette + "wait 1\nshot before\n" + (palette ? kOpen : "") + c.start + c.draw +
-                         "wait 1\nshot drawn\npress F10\nwait 1\n" + c.end + "wait 1\nshot after\n" + kExit;
-    ASSERT_EQ(Run(script), 0);
-    auto before = VisiblePlanes(FromDump(Shot("before")), 480);
-    EXPECT_NE(VisiblePlanes(FromDump(Shot("drawn")), 480), before) << "something was drawn";
-    EXPECT_EQ(VisiblePlanes(FromDump(Shot("after")), 480), before);
+  // The VGA keeps its back-up in off-screen memory and an array, the EGA in
+  // its second page.
+  for (auto [adapter, height] : {std::pair{pc::Adapter::Vga, 480}, std::pair{pc::Adapter::Ega, 350}}) {
+    config_.adapter = adapter;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(height));
+      bool palette = c.start.rfind(kDrawMenu, 0) != 0;
+      std::string script = kClosePalette + "wait 1\nshot before\n" + (palette ? kOpen : "") + c.start + c.draw +
+                           "wait 1\nshot drawn\npress F10\nwait 1\n" + c.end + "wait 1\nshot after\n" + kExit;
+      ASSERT_EQ(Run(script), 0);
+      auto before = VisiblePlanes(FromDump(Shot("before")), height);
+      EXPECT_NE(VisiblePlanes(FromDump(Shot("drawn")), height), before) << "something was drawn";
+      EXPECT_EQ(VisiblePlanes(FromDump(Shot("after")), height), before);
+    }
   }
 }
 
