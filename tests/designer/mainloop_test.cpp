@@ -85,7 +85,7 @@ TEST_F(MainLoopTest, ExitProgramEndsTheLoopAndOtherCommandsReturnToIt) {
   for (int16_t col = 0; col < kMenuCols; ++col)
     for (int16_t row = 1; row < kMenuRows; ++row) {
       if (col == 0 && row == 12) continue;
-      if (col == 1 && row == 7) continue;   // Measure waits for the mouse
+      if (col == 1 && row <= 7) continue;   // the block commands and Measure wait for the mouse
       if (col == 2 && row >= 4) continue;   // so do the shape tools
       // Print Text, the tile palette and the palette editor wait for input.
       if ((col == 2 && (row == 1 || row == 3)) || (col == 3 && row == 3)) continue;

@@ -182,6 +182,18 @@ TEST_F(PaintTools, BrushStepsJoinBothSquaresInEveryDirection) {
     }
 }
 
+TEST_F(PaintTools, ASweepGivenTheOtherDirectionsPathStillEnds) {
+  Start();
+  S(slot::kBrushHalf) = 2;
+  S(slot::kDrawColor) = 13;
+  int16_t x0 = 100, y0 = 100, x1 = 140, y1 = 300;
+  BrushSweepLeftUp(x0, y0, x1, y1);
+  int16_t x2 = 300, y2 = 300, x3 = 200, y3 = 290;
+  BrushSweepRightDown(x2, y2, x3, y3);
+  EXPECT_EQ(At(100, 100), 13);
+  EXPECT_EQ(At(300, 300), 13);
+}
+
 TEST_F(PaintTools, FastBrushDragLeavesOneStrokeInsideTheScreen) {
   // Three long jumps, two of them past the screen's edges.
   Begin("move 40 40\nmousedown left\nmove 600 400\nmove 639 2\nmove 1 479\nmouseup left\nmove 200 200\npress Esc\n");
