@@ -96,6 +96,16 @@ TEST_F(VlxBlocks, ThreeCopyStampsStay) {
   EXPECT_EQ(Changed(copies, 320, 402, 639, 479), 0) << "no XOR image is left where the drag ended";
 }
 
+TEST_F(VlxBlocks, ThePalettesSelectToolDragsABlock) {
+  // The select cell: second tool row, fifth from the left. Blocks are copied
+  // unless the settings say otherwise.
+  Go("click right 300 240\nwait 2\nclick left 341 316\nwait 2\nclick left 40 40\nwait 1\nclick left 119 99\n"
+     "wait 2\nmove 400 150\nwait 1\nclick left\nwait 1\nclick right\nwait 2\nshot stamped\n");
+  Planes stamped = FromDump(Shot("stamped"));
+  EXPECT_EQ(Moved(stamped, 40, 40, 80, 60, 321, 91), 0);
+  EXPECT_EQ(Changed(stamped, 0, 0, 319, 479), 0);
+}
+
 TEST_F(VlxBlocks, HCentresTheBlock) {
   // 100 pixels wide: centred at x 270 of the 640.
   Go(EditCommand('M', 40, 40, 139, 99) + "move 300 300\nwait 1\npress H\nwait 1\nclick left\nwait 2\nshot centred\n");
