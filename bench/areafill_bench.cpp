@@ -1,68 +1,43 @@
 // A boundary fill of the whole 640x480 screen through a maze, with a colour
 // and with a tile: the paint tool does this on one click, so it has to finish
-// well inside one 60 Hz frame (16.7 ms).
+// well inside one 60 Hz frame (16.7 ms). Beside each, a plain scanline fill
+// in C over a host copy of the same maze, one byte a pixel, so the runtime's
+// cost over the bare algorithm can be read from one run.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "formrt/gfxops.h"
 #include "platform/pc.h"
 #include "routines/egadraw.h"
+#include "tests/formrt/maze_fixture.h"
 
 namespace {
 
-constexpr int kCell = 4;   // 3-pixel corridors, 1-pixel walls
-constexpr int kCols = 640 / kCell, kRows = 480 / kCell;
+constexpr int kWidth = 640, kHeight = 480;
 constexpr int16_t kWall = 4;
 
-// A perfect maze (every corridor reachable, many dead ends and turns) cut by
-// an iterative depth-first walk with a fixed random sequence.
 void DrawMaze() {
   pc::Regs r;
   r.ax = 0x12;
   pc::Int(0x10, r);
-  routines::FillRectG(0, 0, 639, 479, kWall);
-  std::vector<bool> seen(size_t(kCols) * kRows);
-  std::vector<std::pair<int, int>> stack{{0, 0}};
-  seen[0] = true;
-  uint32_t rnd = 2024;
-  auto open = [](int cx, int cy) {
-    routines::FillRectG(int16_t(cx * kCell), int16_t(cy * kCell), int16_t(cx * kCell + 2),
-                        int16_t(cy * kCell + 2), 0);
-  };
-  open(0, 0);
-  while (!stack.empty()) {
-    auto [cx, cy] = stack.back();
-    int dirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}}, n = 0, pick[4];
-    for (int d = 0; d < 4; ++d) {
-      int nx = cx + dirs[d][0], ny = cy + dirs[d][1];
-      if (nx >= 0 && ny >= 0 && nx < kCols && ny < kRows && !seen[size_t(ny) * kCols + nx]) pick[n++] = d;
-    }
-    if (!n) {
-      stack.pop_back();
-      continue;
-    }
-    rnd = rnd * 1103515245u + 12345u;
-    int d = pick[(rnd >> 16) % uint32_t(n)];
-    int nx = cx + dirs[d][0], ny = cy + dirs[d][1];
-    seen[size_t(ny) * kCols + nx] = true;
-    open(nx, ny);
-    // The wall pixel column or row between the two cells.
-    int x1 = std::min(cx, nx) * kCell, y1 = std::min(cy, ny) * kCell;
-    if (dirs[d][1] == 0) routines::FillRectG(int16_t(x1 + 3), int16_t(y1), int16_t(x1 + 3), int16_t(y1 + 2), 0);
-    else routines::FillRectG(int16_t(x1), int16_t(y1 + 3), int16_t(x1 + 2), int16_t(y1 + 3), 0);
-    stack.push_back({nx, ny});
-  }
+  mazetest::DrawMaze(4, kHeight, kWall, 2024);   // 3-pixel corridors, 1-pixel walls
 }
 
 // Pixels of colour c on the screen, so a report shows the fill got through.
 double CountColour(int c) {
   int n = 0;
-  for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) n += routines::GetPixelColor(int16_t(x), int16_t(y)) == c;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) n += routines::GetPixelColor(int16_t(x), int16_t(y)) == c;
   return n;
+}
+
+std::string Tile() {
+  std::string tile;
+  for (int k = 0; k < 32; ++k) tile += char(0x55 << (k & 1));
+  return tile;
 }
 
 // Filling the same region again does the same work: the region depends only
@@ -76,21 +51,108 @@ void BM_AreaFillMazeColour(benchmark::State& state) {
     fill = int16_t(fill % 3 + 1);
   }
   state.counters["walls"] = CountColour(kWall);
-  state.counters["open"] = 640 * 480 - state.counters["walls"];
+  state.counters["open"] = kWidth * kHeight - state.counters["walls"];
   state.counters["unfilled"] = CountColour(0);
-  state.SetItemsProcessed(int64_t(state.iterations()) * 640 * 480);
+  state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
 }
 BENCHMARK(BM_AreaFillMazeColour)->Unit(benchmark::kMillisecond);
 
 void BM_AreaFillMazeTile(benchmark::State& state) {
   pc::Reset();
   DrawMaze();
-  std::string tile;
-  for (int k = 0; k < 32; ++k) tile += char(0x55 << (k & 1));
+  const std::string tile = Tile();
   for (auto _ : state) formrt::AreaFill(1, 1, tile, kWall);
-  state.SetItemsProcessed(int64_t(state.iterations()) * 640 * 480);
+  state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
 }
 BENCHMARK(BM_AreaFillMazeTile)->Unit(benchmark::kMillisecond);
+
+// ---- The plain C reference -------------------------------------------------
+
+// The maze as the screen shows it, a colour byte a pixel.
+std::vector<unsigned char> HostMaze() {
+  pc::Reset();
+  DrawMaze();
+  std::vector<unsigned char> px(size_t(kWidth) * kHeight);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      px[size_t(y) * kWidth + size_t(x)] = (unsigned char)routines::GetPixelColor(int16_t(x), int16_t(y));
+  return px;
+}
+
+// The textbook scanline fill: a span grown left and right from a seed
+// popped off a stack, seeds pushed for each run of the rows above and below.
+// A pixel is open while it is neither the border nor already done; done(x, y)
+// says so and colour(x, y) is what a pixel becomes.
+template <class Done, class Colour>
+int PlainScanlineFill(unsigned char* px, int sx, int sy, unsigned char border, Done done, Colour colour) {
+  struct Seed {
+    short x, y;
+  };
+  static std::vector<Seed> stack;
+  auto open = [&](int x, int y) { return px[y * kWidth + x] != border && !done(x, y); };
+  int filled = 0;
+  stack.assign(1, Seed{short(sx), short(sy)});
+  while (!stack.empty()) {
+    Seed s = stack.back();
+    stack.pop_back();
+    if (!open(s.x, s.y)) continue;
+    int l = s.x, r = s.x;
+    while (l > 0 && open(l - 1, s.y)) --l;
+    while (r < kWidth - 1 && open(r + 1, s.y)) ++r;
+    for (int x = l; x <= r; ++x) px[s.y * kWidth + x] = colour(x, s.y);
+    filled += r - l + 1;
+    for (int ny = s.y - 1; ny <= s.y + 1; ny += 2) {
+      if (ny < 0 || ny >= kHeight) continue;
+      for (int x = l; x <= r; ++x) {
+        if (!open(x, ny)) continue;
+        stack.push_back(Seed{short(x), short(ny)});
+        while (x < r && open(x + 1, ny)) ++x;
+      }
+    }
+  }
+  return filled;
+}
+
+// A colour marks its own pixels done: the region holds none of the new
+// colour, the fills taking turns as above.
+void BM_AreaFillMazeColourPlainC(benchmark::State& state) {
+  std::vector<unsigned char> px = HostMaze();
+  unsigned char fill = 1;
+  int filled = 0;
+  for (auto _ : state) {
+    filled = PlainScanlineFill(
+        px.data(), 0, 0, kWall, [&](int x, int y) { return px[size_t(y) * kWidth + size_t(x)] == fill; },
+        [&](int, int) { return fill; });
+    fill = (unsigned char)(fill % 3 + 1);
+  }
+  state.counters["filled"] = filled;
+  state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
+}
+BENCHMARK(BM_AreaFillMazeColourPlainC)->Unit(benchmark::kMillisecond);
+
+// A tile may repeat colours already there, so a byte a pixel says what is done.
+void BM_AreaFillMazeTilePlainC(benchmark::State& state) {
+  std::vector<unsigned char> px = HostMaze(), done(px.size());
+  const std::string tile = Tile();
+  auto tileColour = [&](int x, int y) {
+    int c = 0;
+    for (int p = 0; p < 4; ++p) c |= ((unsigned char)tile[size_t(y % 8) * 4 + size_t(p)] >> (7 - x % 8) & 1) << p;
+    return (unsigned char)c;
+  };
+  int filled = 0;
+  for (auto _ : state) {
+    std::memset(done.data(), 0, done.size());
+    filled = PlainScanlineFill(
+        px.data(), 1, 1, kWall, [&](int x, int y) { return done[size_t(y) * kWidth + size_t(x)] != 0; },
+        [&](int x, int y) {
+          done[size_t(y) * kWidth + size_t(x)] = 1;
+          return tileColour(x, y);
+        });
+  }
+  state.counters["filled"] = filled;
+  state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
+}
+BENCHMARK(BM_AreaFillMazeTilePlainC)->Unit(benchmark::kMillisecond);
 
 // The open screen: one region of every pixel.
 void BM_AreaFillOpenScreen(benchmark::State& state) {
@@ -99,7 +161,7 @@ void BM_AreaFillOpenScreen(benchmark::State& state) {
   r.ax = 0x12;
   pc::Int(0x10, r);
   for (auto _ : state) formrt::AreaFill(320, 240, 2, 15);
-  state.SetItemsProcessed(int64_t(state.iterations()) * 640 * 480);
+  state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
 }
 BENCHMARK(BM_AreaFillOpenScreen)->Unit(benchmark::kMillisecond);
 

@@ -28,6 +28,9 @@ void SetMousePointer(int16_t Shape);
 void ResetMouseRange();
 // Drops keys until none waits and none is held.
 void ClearInput();
+// The colour a key picks: "0"-"9" 0 to 9, ")", "!", "@", "#", "$", "%" 10
+// to 15; -1 for any other key.
+int16_t ColorOfKey(int16_t key);
 
 // The module state back to its start (a new run of the program).
 void ResetCanvasState();

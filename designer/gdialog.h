@@ -57,6 +57,10 @@ struct DlgItem {
   int16_t ListSel = 0;
 };
 
+// One element, as the dialog tables give it (unset members 0).
+DlgItem MakeDlgItem(int type, int row, int col, const std::string& text, int wide = 0, int high = 0,
+                    int group = 0, int hot = 0);
+
 constexpr size_t kDlgItemBytes = 66;
 // Text is cut to 50 characters or padded with blanks.
 std::array<uint8_t, kDlgItemBytes> PackDlgItem(const DlgItem& item);

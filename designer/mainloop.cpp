@@ -9,8 +9,11 @@
 
 #include "designer/blockops.h"
 #include "designer/canvas.h"
+#include "designer/filedlgs.h"
 #include "designer/palette.h"
 #include "designer/shapetools.h"
+#include "designer/paledit.h"
+#include "designer/painttools.h"
 #include "designer/state.h"
 #include "formrt/settings.h"
 #include "formrt/shapes.h"
@@ -131,6 +134,27 @@ void PanelPop() { Panel(kBox3DPanel, 0, 0); }
 void FrameDrop() { Panel(kBox3DFrame, -1, kCmdBevelWidth); }
 void FramePop() { Panel(kBox3DFrame, 0, kCmdBevelWidth); }
 void Engraved() { DrawBoxCommand(kBoxEngraved, kCmdBevelWidth); }
+// Settings(7) while the tile palette or the palette editor is open.
+constexpr int16_t kCmdPaletteWindow = 60;
+
+void PrintTextCommand() {
+  ScreenBackup(2);
+  PrintTextTool();
+  ScreenBackup(2);
+}
+
+void TileCommand() {
+  Settings()[slot::kCommand] = kCmdPaletteWindow;
+  ScreenBackup(2);
+  TilePalette(TilePlace.x, TilePlace.y, PasteBuf);
+  ScreenBackup(2);
+}
+
+void PaletteCommand() {
+  Settings()[slot::kCommand] = kCmdPaletteWindow;
+  int16_t w = 34, h = 18, done = 0;
+  while (!done) PaletteEditor(PalettePlace.x, PalettePlace.y, w, h, done);
+}
 
 // ---- The Edit menu's block commands ------------------------------------------------
 // Each keeps the copy-or-move setting aside and runs with a screen back-up
@@ -206,6 +230,7 @@ struct Command {
   CommandFn run;
 };
 const Command kCommands[] = {
+    {kFileCol, 9, PrintScreenDialog},
     {kFileCol, 12, ExitProgram},
     {kEditCol, 1, CopyBlock},
     {kEditCol, 2, MoveBlock},
@@ -214,6 +239,8 @@ const Command kCommands[] = {
     {kEditCol, 5, FlipAcross},
     {kEditCol, 6, FlipUpsideDown},
     {kEditCol, 7, Measure},
+    {kDrawCol, 1, PrintTextCommand},
+    {kDrawCol, 3, TileCommand},
     {kDrawCol, 4, OpenCurve},
     {kDrawCol, 5, ClosedCurve},
     {kDrawCol, 6, ScrollBarTool},
@@ -222,7 +249,11 @@ const Command kCommands[] = {
     {kDrawCol, 9, FrameDrop},
     {kDrawCol, 10, FramePop},
     {kDrawCol, 11, Engraved},
+    {kSettingsCol, 1, CursorTypeDialog},
+    {kSettingsCol, 2, LineTypeDialog},
+    {kSettingsCol, 3, PaletteCommand},
     {kSettingsCol, 4, StatusBoxCommand},
+    {kSettingsCol, 5, [] { SystemSettingsDialog(ShowDotGrid); }},
 };
 
 // The drawing-tool palette's place for a right click at (x, y).
@@ -363,7 +394,7 @@ bool MainLoopTurn() {
   }
   int16_t by_key = -1;
   switch (L.KeyCode) {
-    case kKeyF1: break;   // key help: a dialog still to come
+    case kKeyF1: KeyHelpDialog(); break;
     case kKeyF2: L.Column = kDrawCol, L.Row = 3, L.Preset = -1; break;
     case kKeyF3: L.Column = kSettingsCol, L.Row = 3, L.Preset = -1; break;
     case kKeyF4: L.Column = kSettingsCol, L.Row = 1, L.Preset = -1; break;

@@ -8,10 +8,13 @@
 #include "basic/machine.h"
 #include "basic/screen.h"
 #include "designer/canvas.h"
+#include "designer/filedlgs.h"
 #include "designer/formdef.h"
 #include "designer/gdialog.h"
 #include "designer/mainloop.h"
 #include "designer/menus.h"
+#include "designer/palette.h"
+#include "designer/shapetools.h"
 #include "formrt/settings.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
@@ -164,6 +167,15 @@ int16_t DisplayCodeOf(uint16_t m) {
 
 // ---- Screen modes -----------------------------------------------------------------
 
+namespace {
+// A display the designer cannot draw on ends the run as a failure, with the
+// reason where the host sees it.
+[[noreturn]] void RefuseDisplay() {
+  pc::Log("VLX needs an EGA or VGA colour display (PC_ADAPTER=vga or ega chooses one)");
+  basic::End(1);
+}
+}  // namespace
+
 void SetGraphicsMode() {
   auto& s = Settings();
   int16_t lines, height, cell;
@@ -176,7 +188,7 @@ void SetGraphicsMode() {
   } else {
     basic::Locate(5, 1);
     basic::Print("Sorry, this program is for EGA and VGA color monitors only.");
-    basic::End(0);
+    RefuseDisplay();
   }
   s[slot::kTextLines] = lines;
   s[slot::kScreenWidth] = 640;
@@ -386,6 +398,9 @@ void ResetDesignerState() {
   formrt::Bevel() = formrt::BevelProperties{};
   ResetCanvasState();
   ResetMenuState();
+  ResetFileDialogs();
+  ResetPaletteState();
+  ResetShapeToolState();
 }
 
 void ExitSequence() {
@@ -397,7 +412,9 @@ void ExitSequence() {
   basic::Color(7, 0);
   basic::Cls();
   if (ConfigWriteFailed) {
-    basic::Print("VLX.CNF could not be written to " + ConfigDirStr + ": " + routines::ErrorMsg(ConfigError));
+    std::string why = "VLX.CNF could not be written to " + ConfigDirStr + ": " + routines::ErrorMsg(ConfigError);
+    basic::Print(why);
+    pc::Log(why);
   }
   StatusBox(3);
   ScreenBackup(2);
@@ -473,7 +490,7 @@ void ProgramStart() {
     basic::Print("This program will not run on a Hercules monitor!");
     basic::Print("Press any key to end.");
     WaitKey();
-    basic::End(0);
+    RefuseDisplay();
   }
   Settings()[slot::kDisplayCode] = code;
   ProgramMain();
@@ -481,7 +498,8 @@ void ProgramStart() {
 
 int VlxProgram(const std::string&) {
   ProgramStart();
-  return 0;
+  // Settings that were not kept are a failure the caller must hear of.
+  return ConfigWriteFailed ? 1 : 0;
 }
 
 }  // namespace designer

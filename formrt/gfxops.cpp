@@ -1,12 +1,14 @@
 // The graphics statements. Single pixels go through write mode 2 with a bit
 // mask, one latch read and one write each. The fill and the image operations
 // work a byte (eight pixels) at a time: the fill reads the border through the
-// controller's colour compare, finds the region in host memory and writes
-// each touched byte once; images move one plane at a time through the map
-// mask with the raster operation doing AND, OR and XOR.
+// controller's colour compare, finds the region in host memory as rows of
+// bits and merges each plane's touched stretch on the host, read and written
+// back in one block; images move one plane at a time through the map mask
+// with the raster operation doing AND, OR and XOR.
 #include "gfxops.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -296,76 +298,157 @@ void CircleArc(int16_t X, int16_t Y, int16_t Radius, int16_t Color, std::optiona
 
 namespace {
 
-// Finds the region of a fill: a byte per pixel (0 open, 1 border, 2 in the
-// region), spans grown from an explicit stack. Returns the region as one bit
-// mask byte per screen byte.
-std::vector<uint8_t> FillRegion(int X, int Y, int border, const Geometry& g) {
-  const int rowBytes = g.width / 8;
-  const uint16_t seg = ActiveSeg();
-  std::vector<uint8_t> cell(size_t(g.width) * g.height);
-
-  // Read mode 1 answers each byte with the pixels equal to the border colour.
-  GfxReg(routines::kGfxColorCompare, uint8_t(border & 0x0F));
-  GfxReg(routines::kGfxDontCare, 0x0F);
-  GfxReg(routines::kGfxMode, 0x08);
-  for (int y = 0; y < g.height; ++y)
-    for (int b = 0; b < rowBytes; ++b) {
-      uint8_t m = pc::Peek(seg, uint16_t(y * rowBytes + b));
-      uint8_t* c = &cell[size_t(y) * g.width + size_t(b) * 8];
-      for (int i = 0; i < 8; ++i) c[i] = (m >> (7 - i)) & 1;
+// The region of a fill as rows of bits, a bit per pixel: the leftmost pixel
+// of a row in the top bit of the row's first word, so that a row's words
+// read from the top byte down are its screen bytes. Spans grow from an
+// explicit stack, each found with a few word scans instead of pixel by pixel.
+class Region {
+ public:
+  Region(const Geometry& g, const std::vector<uint8_t>& borderBytes)
+      : width_(g.width), height_(g.height), words_((g.width + 63) / 64),
+        closed_(size_t(words_) * size_t(g.height)), filled_(closed_.size()) {
+    const size_t rowBytes = size_t(g.width / 8);
+    for (int y = 0; y < height_; ++y) {
+      const uint8_t* in = &borderBytes[size_t(y) * rowBytes];
+      uint64_t* row = &closed_[size_t(y) * size_t(words_)];
+      for (size_t b = 0; b < size_t(words_) * 8; ++b)
+        row[b / 8] = row[b / 8] << 8 | (b < rowBytes ? in[b] : 0xFF);  // past the right edge: border
     }
-  GfxReg(routines::kGfxMode, 0);
-  GfxReg(routines::kGfxColorCompare, 0);
+  }
 
-  std::vector<uint8_t> mask(size_t(rowBytes) * g.height);
-  auto at = [&](int x, int y) -> uint8_t& { return cell[size_t(y) * g.width + x]; };
-  if (at(X, Y) != 0) return mask;
-
-  struct Seed {
-    int16_t x, y;
-  };
-  std::vector<Seed> stack{{int16_t(X), int16_t(Y)}};
-  while (!stack.empty()) {
-    Seed s = stack.back();
-    stack.pop_back();
-    if (at(s.x, s.y) != 0) continue;
-    int l = s.x, r = s.x;
-    while (l > 0 && at(l - 1, s.y) == 0) --l;
-    while (r < g.width - 1 && at(r + 1, s.y) == 0) ++r;
-    for (int x = l; x <= r; ++x) {
-      at(x, s.y) = 2;
-      mask[size_t(s.y) * rowBytes + (x >> 3)] |= uint8_t(0x80 >> (x & 7));
-    }
-    for (int ny : {s.y - 1, s.y + 1}) {
-      if (ny < 0 || ny >= g.height) continue;
-      for (int x = l; x <= r; ++x) {
-        if (at(x, ny) != 0) continue;
-        stack.push_back({int16_t(x), int16_t(ny)});
-        while (x < r && at(x + 1, ny) == 0) ++x;
+  // Fills the 4-connected part not yet closed around (x, y).
+  void Grow(int x, int y) {
+    if (!Open(x, y)) return;
+    struct Seed {
+      int16_t x, y;
+    };
+    std::vector<Seed> stack{{int16_t(x), int16_t(y)}};
+    while (!stack.empty()) {
+      Seed s = stack.back();
+      stack.pop_back();
+      if (!Open(s.x, s.y)) continue;
+      int l = RunStart(s.x, s.y), r = RunEnd(s.x, s.y);
+      Mark(l, r, s.y);
+      for (int ny : {s.y - 1, s.y + 1}) {
+        if (ny < 0 || ny >= height_) continue;
+        for (int nx = NextOpen(l, r, ny); nx >= 0; nx = NextOpen(RunEnd(nx, ny) + 1, r, ny))
+          stack.push_back({int16_t(nx), int16_t(ny)});
       }
     }
   }
-  return mask;
+
+  // The region as a bit mask byte per screen byte.
+  std::vector<uint8_t> Mask() const {
+    const size_t rowBytes = size_t(width_ / 8);
+    std::vector<uint8_t> mask(rowBytes * size_t(height_));
+    for (size_t y = 0; y < size_t(height_); ++y)
+      for (size_t b = 0; b < rowBytes; ++b)
+        mask[y * rowBytes + b] = uint8_t(filled_[y * size_t(words_) + b / 8] >> (56 - 8 * (b % 8)));
+    return mask;
+  }
+
+ private:
+  static uint64_t Bit(int x) { return uint64_t(1) << (63 - (x & 63)); }
+  uint64_t Closed(int k, int y) const {
+    size_t i = size_t(y) * size_t(words_) + size_t(k);
+    return closed_[i] | filled_[i];
+  }
+  bool Open(int x, int y) const { return !(Closed(x >> 6, y) & Bit(x)); }
+
+  // The first pixel of the open run through (x, y).
+  int RunStart(int x, int y) const {
+    int k = x >> 6;
+    uint64_t c = Closed(k, y) >> (63 - (x & 63));   // x in bit 0, the pixels left of it above
+    if (c) return x - std::countr_zero(c) + 1;
+    while (--k >= 0)
+      if ((c = Closed(k, y)) != 0) return k * 64 + 64 - std::countr_zero(c);
+    return 0;
+  }
+  // The last pixel of the open run through (x, y).
+  int RunEnd(int x, int y) const {
+    int k = x >> 6;
+    uint64_t c = Closed(k, y) << (x & 63);           // x in the top bit, the pixels right of it below
+    if (c) return x + std::countl_zero(c) - 1;
+    while (++k < words_)
+      if ((c = Closed(k, y)) != 0) return k * 64 + std::countl_zero(c) - 1;
+    return width_ - 1;
+  }
+  // The first open pixel of row y from x to r, or -1.
+  int NextOpen(int x, int r, int y) const {
+    if (x > r) return -1;
+    int k = x >> 6;
+    uint64_t o = ~Closed(k, y) << (x & 63);
+    int at = o ? x + std::countl_zero(o) : -1;
+    while (at < 0 && ++k <= (r >> 6))
+      if ((o = ~Closed(k, y)) != 0) at = k * 64 + std::countl_zero(o);
+    return at >= 0 && at <= r ? at : -1;
+  }
+  void Mark(int l, int r, int y) {
+    uint64_t* row = &filled_[size_t(y) * size_t(words_)];
+    for (int k = l >> 6; k <= r >> 6; ++k) {
+      int lo = std::max(l, k * 64) - k * 64, hi = std::min(r, k * 64 + 63) - k * 64;
+      row[k] |= (~uint64_t(0) >> lo) & (~uint64_t(0) << (63 - hi));
+    }
+  }
+
+  int width_, height_, words_;
+  std::vector<uint64_t> closed_, filled_;
+};
+
+// Finds the region of a fill from the border colour as the controller's
+// read mode 1 answers it: each byte the pixels equal to the border colour.
+Region FillRegion(int X, int Y, int border, const Geometry& g) {
+  std::vector<uint8_t> bytes(size_t(g.width / 8) * size_t(g.height));
+  GfxReg(routines::kGfxColorCompare, uint8_t(border & 0x0F));
+  GfxReg(routines::kGfxDontCare, 0x0F);
+  GfxReg(routines::kGfxMode, 0x08);
+  pc::ReadBlock(ActiveSeg(), 0, bytes);
+  GfxReg(routines::kGfxMode, 0);
+  GfxReg(routines::kGfxColorCompare, 0);
+  Region region(g, bytes);
+  region.Grow(X, Y);
+  return region;
 }
 
-// Writes data through each non-zero mask byte of plane set `planes`; data(y)
-// gives the CPU byte for a row.
-template <class RowData>
-void WriteMasked(const std::vector<uint8_t>& mask, int rowBytes, RowData data) {
-  const uint16_t seg = ActiveSeg();
-  int current = -1;
-  for (size_t i = 0; i < mask.size(); ++i) {
-    uint8_t m = mask[i];
-    if (!m) continue;
-    if (m != current) {
-      GfxReg(routines::kGfxBitMask, m);
-      current = m;
-    }
-    uint16_t off = uint16_t(i);
-    (void)pc::Peek(seg, off);
-    pc::Poke(seg, off, data(int(i / size_t(rowBytes))));
-  }
+// Lays plane data through the region's mask, plane after plane: the stretch
+// of screen from the first to the last byte touched is read from the plane,
+// merged on the host and written back whole through the map mask in the
+// controller's plain mode, the bytes outside the region unchanged. data(p, y)
+// gives plane p's byte for row y. The read map is the caller's again after.
+template <class PlaneData>
+void WriteRegion(const Region& region, const Geometry& g, PlaneData data) {
+  GfxReg(routines::kGfxMode, 0);
+  GfxReg(routines::kGfxDataRotate, 0);
+  GfxReg(routines::kGfxEnableSetReset, 0);
   GfxReg(routines::kGfxBitMask, 0xFF);
+  const std::vector<uint8_t> mask = region.Mask();
+  auto touched = [](uint8_t m) { return m != 0; };
+  const auto firstIt = std::find_if(mask.begin(), mask.end(), touched);
+  if (firstIt == mask.end()) return;
+  const size_t first = size_t(firstIt - mask.begin());
+  const size_t last = mask.size() - 1 - size_t(std::find_if(mask.rbegin(), mask.rend(), touched) - mask.rbegin());
+
+  const uint16_t seg = ActiveSeg();
+  const size_t rowBytes = size_t(g.width / 8);
+  std::vector<uint8_t> bytes(last - first + 1);
+  pc::Out(routines::kGfxIndexPort, routines::kGfxReadMap);
+  const uint8_t readMap = pc::In(routines::kGfxIndexPort + 1);
+  for (int p = 0; p < 4; ++p) {
+    GfxReg(routines::kGfxReadMap, uint8_t(p));
+    pc::ReadBlock(seg, uint16_t(first), bytes);
+    for (size_t i = first; i <= last;) {
+      const size_t y = i / rowBytes, rowEnd = std::min(last, y * rowBytes + rowBytes - 1);
+      const uint8_t d = data(p, int(y));
+      for (; i <= rowEnd; ++i) {
+        uint8_t& b = bytes[i - first];
+        b = uint8_t((b & ~mask[i]) | (d & mask[i]));
+      }
+    }
+    SeqReg(routines::kSeqMapMask, uint8_t(1 << p));
+    pc::WriteBlock(seg, uint16_t(first), bytes);
+  }
+  SeqReg(routines::kSeqMapMask, 0x0F);
+  GfxReg(routines::kGfxReadMap, readMap);
 }
 
 }  // namespace
@@ -374,29 +457,19 @@ void AreaFill(int16_t X, int16_t Y, int16_t Fill, int16_t Border) {
   SetGraphicsCursor(X, Y);
   Geometry g = ScreenGeometry();
   if (X < 0 || Y < 0 || X >= g.width || Y >= g.height) return;
-  std::vector<uint8_t> mask = FillRegion(X, Y, Border, g);
+  WriteRegion(FillRegion(X, Y, Border, g), g, [&](int p, int) { return (Fill >> p) & 1 ? uint8_t(0xFF) : uint8_t(0); });
   SeqReg(routines::kSeqMapMask, 0x0F);
-  GfxReg(routines::kGfxDataRotate, 0);
   GfxReg(routines::kGfxSetReset, uint8_t(Fill & 0x0F));
-  GfxReg(routines::kGfxEnableSetReset, 0x0F);
-  WriteMasked(mask, g.width / 8, [](int) { return uint8_t(0xFF); });
-  GfxReg(routines::kGfxEnableSetReset, 0);
 }
 
 void AreaFill(int16_t X, int16_t Y, const std::string& Tile, int16_t Border) {
   SetGraphicsCursor(X, Y);
   Geometry g = ScreenGeometry();
   if (X < 0 || Y < 0 || X >= g.width || Y >= g.height) return;
-  std::vector<uint8_t> mask = FillRegion(X, Y, Border, g);
-  GfxReg(routines::kGfxDataRotate, 0);
-  GfxReg(routines::kGfxEnableSetReset, 0);
-  for (int p = 0; p < 4; ++p) {
-    SeqReg(routines::kSeqMapMask, uint8_t(1 << p));
-    WriteMasked(mask, g.width / 8, [&](int y) {
-      size_t k = size_t(y % 8) * 4 + size_t(p);
-      return k < Tile.size() ? uint8_t(Tile[k]) : uint8_t(0);
-    });
-  }
+  WriteRegion(FillRegion(X, Y, Border, g), g, [&](int p, int y) {
+    size_t k = size_t(y % 8) * 4 + size_t(p);
+    return k < Tile.size() ? uint8_t(Tile[k]) : uint8_t(0);
+  });
   SeqReg(routines::kSeqMapMask, 0x0F);
 }
 

@@ -26,11 +26,25 @@ constexpr uint16_t kDtaSize = 0x1A;
 constexpr uint16_t kDtaName = 0x1E;
 constexpr size_t kSlots = 64;
 
+struct Item {
+  char fcb[11];
+  std::string name;
+  uint8_t attr;
+  uint64_t size;
+  time_t mtime;
+};
+
+// What a search walks is listed once and kept until a DOS call that may
+// change a file, or the host folder itself changing, makes it stale: a
+// find-next over a big folder must not read the whole folder again.
 struct Slot {
   std::string dir;
   int drive = 0;
   bool root = false;
   uint32_t cookie = 0;
+  bool listed = false;
+  struct timespec listed_mtime = {};
+  std::vector<Item> items;
 };
 std::vector<Slot> g_slots;
 size_t g_next_slot = 0;
@@ -41,7 +55,11 @@ FarPtr g_dta;
 size_t SlotFor(const std::string& dir, int drive, bool root) {
   for (size_t i = 0; i < g_slots.size(); ++i)
     if (g_slots[i].dir == dir && g_slots[i].drive == drive) return i;
-  Slot s{dir, drive, root, ++g_cookie};
+  Slot s;
+  s.dir = dir;
+  s.drive = drive;
+  s.root = root;
+  s.cookie = ++g_cookie;
   if (g_slots.size() < kSlots) {
     g_slots.push_back(s);
     return g_slots.size() - 1;
@@ -51,14 +69,6 @@ size_t SlotFor(const std::string& dir, int drive, bool root) {
   g_slots[i] = s;
   return i;
 }
-
-struct Item {
-  char fcb[11];
-  std::string name;
-  uint8_t attr;
-  uint64_t size;
-  time_t mtime;
-};
 
 // What a search walks: "." and ".." first in a subfolder, then the entries.
 std::vector<Item> Items(const Slot& s, const std::string& root) {
@@ -105,7 +115,15 @@ bool Step(FarPtr dta) {
   char pattern[11];
   for (int i = 0; i < 11; ++i) pattern[i] = char(Peek(dta.seg, uint16_t(dta.off + kDtaPattern + i)));
   uint8_t search = Peek(dta.seg, uint16_t(dta.off + kDtaSearchAttr));
-  std::vector<Item> items = Items(s, root);
+  struct stat st;
+  struct timespec now = stat(s.dir.c_str(), &st) == 0 ? st.st_mtim : timespec{};
+  Slot& cache = g_slots[slot];
+  if (!cache.listed || cache.listed_mtime.tv_sec != now.tv_sec || cache.listed_mtime.tv_nsec != now.tv_nsec) {
+    cache.items = Items(s, root);
+    cache.listed = true;
+    cache.listed_mtime = now;
+  }
+  const std::vector<Item>& items = cache.items;
   // A search goes on after the entry it returned last, also when the folder
   // changed since (a loop that deletes each match, or a file made meanwhile).
   size_t next = PeekW(dta.seg, uint16_t(dta.off + kDtaNext));
@@ -156,6 +174,7 @@ void FindFirst(Regs& r) {
   PokeW(dta.seg, uint16_t(dta.off + kDtaNext), 0);
   PokeW(dta.seg, uint16_t(dta.off + kDtaSlot), uint16_t(slot));
   PokeD(dta.seg, uint16_t(dta.off + kDtaCookie), g_slots[slot].cookie);
+  g_slots[slot].listed = false;   // every search starts from what the folder holds now
   if (!Step(dta)) return Fail(r, p.wild ? kErrNoMoreFiles : kErrFileNotFound);
   r.ax = 0;
   Ok(r);
@@ -173,6 +192,13 @@ void FindNext(Regs& r) {
 }
 
 }  // namespace
+
+void DropFindListings() {
+  for (Slot& s : g_slots) {
+    s.listed = false;
+    s.items.clear();
+  }
+}
 
 void SetupFind() {
   g_slots.clear();

@@ -674,13 +674,23 @@ int StandardEntry(int s, Device d) {
 
 }  // namespace
 
-void SettleAllBuffers() { Settle(-1, false); }
+void SettleAllBuffers() {
+  Settle(-1, false);
+  DropFindListings();
+}
 
 void SettleBuffers(const Regs& r) {
   switch (r.ah) {
     case 0x3F:
+      return;   // it settles what it needs itself
     case 0x40:
-      return;   // they settle what they need themselves
+      DropFindListings();   // a size changes; the write settles itself
+      return;
+    case 0x4E:
+    case 0x4F:
+      // A search changes nothing: the listing of one in progress stays.
+      Settle(-1, false);
+      return;
     // Calls that neither look at a file nor change one: the console (whose
     // redirected transfers come back through 3Fh, 40h and 4400h), drive and
     // directory names, vectors, the clock, memory, processes, versions and

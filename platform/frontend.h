@@ -14,6 +14,10 @@ namespace pc {
 struct ProgramStart {
   std::string name;     // DOS name, e.g. "VLX"
   bool console = false;
+  // Runs once the settings are checked, before the machine starts (the
+  // shipped files go into the program folder): never for --help or a run
+  // that stops at its settings.
+  void (*prepare)() = nullptr;
 };
 
 // Registers a function that adds programs to a fresh machine (each executable

@@ -19,6 +19,7 @@
 #include "pc.h"
 #include "private/bda.h"
 #include "private/dos_process.h"
+#include "private/frontend_parts.h"
 
 namespace pc {
 namespace {
@@ -67,37 +68,10 @@ void Emit(const std::string& s) {
   }
 }
 
-// The text rows of the screen, trailing blanks cut; none outside text modes.
-std::vector<std::string> ScreenRows(int* mode) {
-  *mode = Peek(kBdaSeg, kBdaMode);
-  std::vector<std::string> rows;
-  if (*mode > 3 && *mode != 7) return rows;
-  uint16_t seg = *mode == 7 ? 0xB000 : 0xB800;
-  int cols = PeekW(kBdaSeg, kBdaCols);
-  int count = Peek(kBdaSeg, kBdaRows) + 1;
-  if (cols < 1 || cols > 132) cols = 80;
-  if (count < 2 || count > 60) count = 25;
-  uint16_t start = PeekW(kBdaSeg, kBdaPageStart);
-  for (int r = 0; r < count; ++r) {
-    std::string row;
-    for (int c = 0; c < cols; ++c) row.push_back(char(Peek(seg, uint16_t(start + 2 * (r * cols + c)))));
-    size_t end = row.find_last_not_of(std::string(" \0", 2));
-    row.resize(end == std::string::npos ? 0 : end + 1);
-    rows.push_back(std::move(row));
-  }
-  return rows;
-}
-
-std::string Utf8(const std::string& cp437) {
-  std::string out;
-  for (char c : cp437) out += kCp437[static_cast<uint8_t>(c)];
-  return out;
-}
-
 // Shows each row that changed since it was last shown and is not blank.
 void FlushScreen() {
   int mode = 0;
-  std::vector<std::string> rows = ScreenRows(&mode);
+  std::vector<std::string> rows = TextScreenRows(&mode);
   if (mode != g_shown_mode || rows.size() != g_shown.size()) g_shown.assign(rows.size(), "");
   g_shown_mode = mode;
   for (size_t r = 0; r < rows.size(); ++r) {
@@ -105,7 +79,7 @@ void FlushScreen() {
     g_shown[r] = rows[r];
     if (rows[r].empty()) continue;
     if (!g_line_start) Emit("\n");
-    Emit(Utf8(rows[r]) + "\n");
+    Emit(Cp437ToUtf8(rows[r]) + "\n");
     g_line_start = true;
   }
 }
@@ -113,7 +87,7 @@ void FlushScreen() {
 // What DOS wrote has been shown already through the byte stream.
 void AbsorbScreen() {
   int mode = 0;
-  g_shown = ScreenRows(&mode);
+  g_shown = TextScreenRows(&mode);
   g_shown_mode = mode;
 }
 
@@ -222,6 +196,34 @@ void OnSignal(int sig) {
 }
 
 }  // namespace
+
+// The text rows of the screen, trailing blanks cut; none outside text modes.
+std::vector<std::string> TextScreenRows(int* mode) {
+  *mode = Peek(kBdaSeg, kBdaMode);
+  std::vector<std::string> rows;
+  if (*mode > 3 && *mode != 7) return rows;
+  uint16_t seg = *mode == 7 ? 0xB000 : 0xB800;
+  int cols = PeekW(kBdaSeg, kBdaCols);
+  int count = Peek(kBdaSeg, kBdaRows) + 1;
+  if (cols < 1 || cols > 132) cols = 80;
+  if (count < 2 || count > 60) count = 25;
+  uint16_t start = PeekW(kBdaSeg, kBdaPageStart);
+  for (int r = 0; r < count; ++r) {
+    std::string row;
+    for (int c = 0; c < cols; ++c) row.push_back(char(Peek(seg, uint16_t(start + 2 * (r * cols + c)))));
+    size_t end = row.find_last_not_of(std::string(" \0", 2));
+    row.resize(end == std::string::npos ? 0 : end + 1);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::string Cp437ToUtf8(const std::string& cp437) {
+  std::string out;
+  for (char c : cp437) out += kCp437[static_cast<uint8_t>(c)];
+  return out;
+}
+
 
 void TtyAttach() {
   g_attached = true;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <strings.h>
 #include <unistd.h>
 
 #include "pc.h"
@@ -91,15 +92,16 @@ Config ConfigFromEnv() {
   Config c;
   if (const char* v = Env("PC_FRONTEND")) {
     std::string f = v;
+    for (char& ch : f) ch = char(std::tolower(static_cast<unsigned char>(ch)));
     if (f == "sdl" || f == "headless" || f == "tty")
       c.frontend = f;
     else
-      Log("PC_FRONTEND=" + f + " is not sdl, headless or tty; choosing one");
+      Log(std::string("PC_FRONTEND=") + v + " is not sdl, headless or tty; choosing one");
   }
   if (const char* v = Env("PC_ADAPTER")) {
     bool found = false;
     for (const auto& a : kAdapters)
-      if (std::strcmp(a.name, v) == 0) {
+      if (strcasecmp(a.name, v) == 0) {
         c.adapter = a.adapter;
         found = true;
       }

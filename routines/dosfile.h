@@ -106,7 +106,7 @@ int32_t FileSizeNoLatch(const std::string& name);
 // closed. Whatever fails, the file already on disk stays as it was, the
 // temporary is removed, and the error number is latched and returned (0 for a
 // file written and in place). A read-only target is refused with 75, as
-// creating it over would be.
+// creating it over would be; a name with a wildcard, with 64.
 //
 // The body writes the whole contents through the open handle it is given
 // (and neither closes it nor keeps it) and answers 0, or the latch number of

@@ -149,7 +149,9 @@ int16_t WriteTemporary(const std::string& name, const FileBody& body, TempFile& 
   file = TempFile{};
   SetErrorCode(0);
   const std::string target = DosName(name);
-  if (target.empty() || target.size() > kMaxName) return Done(NumberOf(kCondBadName));
+  // A pattern names no one file to write.
+  if (target.empty() || target.size() > kMaxName || target.find_first_of("*?") != std::string::npos)
+    return Done(NumberOf(kCondBadName));
   std::string temp;
   int16_t handle = 0;
   if (int16_t e = CreateUnique(DirectoryOf(target), kArchiveAttr, temp, handle)) return Done(e);

@@ -163,5 +163,8 @@ void SettleBuffers(const Regs& r);
 // (also by a machine stop or staying resident) and around a host program.
 void SettleAllBuffers();
 void SetupFind();
+// Forgets the folder listings that searches in progress walk (a file may have
+// changed).
+void DropFindListings();
 
 }  // namespace pc::dos::files

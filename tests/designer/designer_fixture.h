@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "designer/canvas.h"
@@ -33,6 +34,7 @@ class DesignerTest : public ::testing::Test {
     c.memory_kb = memory_kb;
     if (!script.empty()) c.frontend = "headless";
     c.shots = ::testing::TempDir();   // the shot a used-up script leaves
+    Configure(c);
     pc::Reset(c);
     if (!script.empty()) {
       pc::Script parsed;
@@ -54,6 +56,8 @@ class DesignerTest : public ::testing::Test {
     designer::ResetMenuState();
   }
   void SetUp() override { Start(); }
+  // A fixture's own machine settings (drives, printers), before the reset.
+  virtual void Configure(pc::Config&) {}
 
   int16_t& S(int slot) { return formrt::Settings()[size_t(slot)]; }
 
@@ -83,6 +87,30 @@ class DesignerTest : public ::testing::Test {
   }
   void Mouse(int x, int y) { pc::MouseHostMove(x, y); }
   void Button(int b, bool down) { pc::MouseHostButton(b, down); }
+
+  // Input as a hand gives it: a tick after each step, so that the program
+  // polls between a press and the next step as it would for a user.
+  static std::string HandPaced(const std::string& script) {
+    std::string out;
+    size_t from = 0;
+    while (from < script.size()) {
+      size_t end = script.find('\n', from);
+      if (end == std::string::npos) end = script.size();
+      out += script.substr(from, end - from) + "\nwait 1\n";
+      from = end + 1;
+    }
+    return out;
+  }
+  // Runs a modal tool; false when the script ran out before it ended.
+  template <class F>
+  static bool RunTool(F f) {
+    try {
+      f();
+      return true;
+    } catch (const pc::MachineStop&) {
+      return false;
+    }
+  }
 
   size_t Tones() { return pc::ToneLog().size(); }
   std::vector<double> TonesSince(size_t from) {

@@ -116,16 +116,7 @@ int CountColour(int colour) {
 
 DlgItem Item(int type, int row, int col, const std::string& text, int wide = 0, int high = 0, int group = 0,
              int hot = 0) {
-  DlgItem e;
-  e.Type = int16_t(type);
-  e.Row = int16_t(row);
-  e.Col = int16_t(col);
-  e.Text = text;
-  e.Wide = int16_t(wide);
-  e.High = int16_t(high);
-  e.Group = int16_t(group);
-  e.HotKey = int16_t(hot);
-  return e;
+  return MakeDlgItem(type, row, col, text, wide, high, group, hot);
 }
 
 class Dialogs : public ::testing::Test {

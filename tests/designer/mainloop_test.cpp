@@ -51,14 +51,22 @@ TEST_F(MainLoopTest, TheStatusBoxIsDraggedByItsBody) {
 }
 
 TEST_F(MainLoopTest, FunctionKeysPickTheirCommandWithoutAMenu) {
-  for (const char* key : {"F2", "F3", "F4", "F5", "F6", "F7", "F1", "F9"}) {
-    Begin(std::string("press ") + key + "\n");
+  // F2 opens the tile palette (here without its files: a DOS error box that
+  // Enter closes) and F3 the palette editor, which Esc closes; F1 and F4 to
+  // F6 open their dialogs, which their own tests run.
+  struct Case {
+    const char* key;
+    const char* then;
+  } cases[] = {{"F2", "press Enter\n"}, {"F3", "press Esc\n"}, {"F7", ""}, {"F9", ""}};
+  for (const Case& c : cases) {
+    const char* key = c.key;
+    Begin(std::string("press ") + key + "\n" + c.then);
     Picture();
     std::vector<uint8_t> before = Visible();
     S(slot::kCommand) = 36;
     EXPECT_GE(Turns(3), 1) << key;
     EXPECT_EQ(Visible(), before) << key << ": no menu was drawn";
-    if (std::string(key) != "F1" && std::string(key) != "F9") {
+    if (std::string(key) != "F9") {
       EXPECT_EQ(S(slot::kCommand), 0) << key;   // cleared after the command
     }
   }
@@ -79,6 +87,10 @@ TEST_F(MainLoopTest, ExitProgramEndsTheLoopAndOtherCommandsReturnToIt) {
       if (col == 0 && row == 12) continue;
       if (col == 1 && row <= 7) continue;   // the block commands and Measure wait for the mouse
       if (col == 2 && row >= 4) continue;   // so do the shape tools
+      // Print Text, the tile palette and the palette editor wait for input.
+      if ((col == 2 && (row == 1 || row == 3)) || (col == 3 && row == 3)) continue;
+      // The dialogs wait for their keys (their own tests run them).
+      if ((col == 0 && row == 9) || (col == 3 && (row == 1 || row == 2 || row == 5))) continue;
       S(slot::kCommand) = 50;
       EXPECT_TRUE(RunCommand(col, row)) << col << "," << row;
       EXPECT_EQ(S(slot::kCommand), 0) << col << "," << row;

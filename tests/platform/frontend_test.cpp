@@ -84,6 +84,10 @@ std::string ShotsDir() {
   return dir;
 }
 
+// A program registrar that notes it was called: Main got as far as the machine.
+bool g_ran = false;
+void NoteRun() { g_ran = true; }
+
 // Main reads its settings from the environment; each test is its own process.
 void HeadlessEnv(const std::string& script) {
   setenv("PC_FRONTEND", "headless", 1);
@@ -98,9 +102,8 @@ TEST(Main, ABadScriptStopsTheRunWithStatus2NamingTheLine) {
   std::string path = TempPath("bad.scr");
   WriteFile(path, "move 1 2\n\nclick nowhere\n");
   HeadlessEnv(path);
-  bool ran = false;
-  static bool* ran_flag = &ran;
-  pc::AddProgramRegistrar([] { *ran_flag = true; });
+  g_ran = false;
+  pc::AddProgramRegistrar(NoteRun);
   char arg0[] = "prog";
   char* argv[] = {arg0, nullptr};
   ::testing::internal::CaptureStderr();
@@ -108,22 +111,95 @@ TEST(Main, ABadScriptStopsTheRunWithStatus2NamingTheLine) {
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 2);
   EXPECT_NE(err.find(path + ":3: unknown button 'nowhere'"), std::string::npos) << err;
-  EXPECT_FALSE(ran);  // found before anything ran
+  EXPECT_FALSE(g_ran);  // found before anything ran
 }
 
-TEST(Main, AnUnknownFrontEndSettingFallsBackToTheChoice) {
-  // Without a display a machine is headless, and says how to get a window.
+TEST(Main, WithNoDisplayAndNoScriptNothingRunsAndNothingIsWritten) {
+  // An unknown front end falls back to the choice; with no display and no
+  // script there is none: the run says how to get one and leaves no shot.
+  std::string dir = TempPath("nodisplay");
+  mkdir(dir.c_str(), 0755);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
   setenv("PC_FRONTEND", "vt100", 1);
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
   unsetenv("PC_SCRIPT");
+  unsetenv("PC_SHOTS");
+  g_ran = false;
+  pc::AddProgramRegistrar(NoteRun);
   char arg0[] = "prog";
   char* argv[] = {arg0, nullptr};
   ::testing::internal::CaptureStderr();
-  pc::Main(1, argv, pc::ProgramStart{"PROG", false});
+  int status = pc::Main(1, argv, pc::ProgramStart{"PROG", false});
   std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(pc::FrontEndName(), "headless");
+  EXPECT_NE(status, 0);
+  EXPECT_FALSE(g_ran);
+  EXPECT_NE(err.find("is not sdl, headless or tty"), std::string::npos) << err;
+  EXPECT_NE(err.find("no display"), std::string::npos) << err;
   EXPECT_NE(err.find("set DISPLAY"), std::string::npos) << err;
+  EXPECT_NE(err.find("PC_FRONTEND=headless PC_SCRIPT="), std::string::npos) << err;
+  EXPECT_NE(access((dir + "/end.png").c_str(), F_OK), 0) << "no shot is left behind";
+}
+
+TEST(Main, SettingsThatNameMissingFoldersStopTheRunWithStatus2) {
+  std::string file = TempPath("plain-file");
+  WriteFile(file, "x");
+  std::string folder = TempPath("a-folder");
+  mkdir(folder.c_str(), 0755);
+  struct Case {
+    const char* name;
+    std::string value;
+    const char* says;
+  } cases[] = {
+      {"PC_PROGRAM_DIR", file + "/vlx", "cannot make the programs' folder"},
+      {"PC_PROGRAM_DIR", file, "cannot make the programs' folder"},
+      {"PC_DRIVE_D", TempPath("no-such-folder"), "PC_DRIVE_D="},
+      {"PC_DRIVE_C", file, "is not a folder"},
+      {"PC_SCRIPT", folder, "is a folder"},
+  };
+  g_ran = false;
+  pc::AddProgramRegistrar(NoteRun);
+  for (const Case& c : cases) {
+    HeadlessEnv("");
+    setenv("PC_PROGRAM_DIR", TempPath("prog").c_str(), 1);
+    unsetenv("PC_DRIVE_C");
+    unsetenv("PC_DRIVE_D");
+    setenv(c.name, c.value.c_str(), 1);
+    char arg0[] = "prog";
+    char* argv[] = {arg0, nullptr};
+    ::testing::internal::CaptureStderr();
+    int status = pc::Main(1, argv, pc::ProgramStart{"PROG", false});
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 2) << c.name << "=" << c.value;
+    EXPECT_NE(err.find(c.says), std::string::npos) << c.name << ": " << err;
+    EXPECT_FALSE(g_ran) << c.name;
+  }
+}
+
+TEST(Main, EnumeratedSettingsTakeAnyLetterCase) {
+  setenv("PC_ADAPTER", "EGA-Mono", 1);
+  setenv("PC_FRONTEND", "Headless", 1);
+  pc::Config c = pc::ConfigFromEnv();
+  EXPECT_EQ(c.adapter, pc::Adapter::EgaMono);
+  EXPECT_EQ(c.frontend, "headless");
+}
+
+TEST(Main, HelpPrintsTheUsageAndTheSettingsAndRunsNothing) {
+  g_ran = false;
+  pc::AddProgramRegistrar(NoteRun);
+  for (const char* flag : {"--help", "-h"}) {
+    char arg0[] = "prog";
+    std::string arg1 = flag;
+    char* argv[] = {arg0, arg1.data(), nullptr};
+    ::testing::internal::CaptureStdout();
+    int status = pc::Main(2, argv, pc::ProgramStart{"PROG", false});
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0) << flag;
+    EXPECT_NE(out.find("Usage: prog"), std::string::npos) << out;
+    for (const char* setting : {"PC_ADAPTER", "PC_SCRIPT", "PC_FRONTEND", "PC_PROGRAM_DIR", "PC_LPT1"})
+      EXPECT_NE(out.find(setting), std::string::npos) << setting;
+  }
+  EXPECT_FALSE(g_ran);
 }
 
 }  // namespace
@@ -171,6 +247,10 @@ TEST(Main, RunsTheProgramWithTheCommandTailAndReturnsItsExitCode) {
   EXPECT_EQ(status, 7) << err;
   EXPECT_EQ(g_tail, " /X a.vlx");
   EXPECT_EQ(g_keys, (std::vector<uint16_t>{0x2368, 0x1769, 0x1C0D}));
+  // A DOS switch that looks like a host option is the program's.
+  status = RunTiny("press Enter\n", {"tiny", "/h"}, &err);
+  EXPECT_EQ(status, 7) << err;
+  EXPECT_EQ(g_tail, " /h");
 }
 
 TEST(Main, AProgramThatKeepsPollingEndsWithStatus3WhenTheScriptIsUsedUp) {
@@ -243,6 +323,33 @@ TEST(Main, APrinterProgramHasTakenEveryByteWhenTheRunIsOver) {
   char* argv[] = {arg0, nullptr};
   EXPECT_EQ(pc::Main(1, argv, pc::ProgramStart{"PRINTS", false}), 0);
   EXPECT_EQ(Slurp(out), "page\f");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Main, TheFinalTextScreenGoesToStandardOutput) {
+  HeadlessEnv("");
+  pc::AddProgramRegistrar([] {
+    pc::dos::RegisterProgram("SAYS", [](const std::string&) {
+      // Rows 2 and 5 written straight into text memory, as programs do; a
+      // box-drawing character comes out as the terminal's own.
+      const std::string rows[] = {"Sorry, not here.", std::string("\xC4\xC4 done")};
+      int at[] = {1, 4};
+      for (int i = 0; i < 2; ++i)
+        for (size_t c = 0; c < rows[i].size(); ++c)
+          pc::Poke(0xB800, uint16_t((at[i] * 80 + int(c)) * 2), uint8_t(rows[i][c]));
+      return 4;
+    });
+  });
+  char arg0[] = "says";
+  char* argv[] = {arg0, nullptr};
+  ::testing::internal::CaptureStdout();
+  int status = pc::Main(1, argv, pc::ProgramStart{"SAYS", false});
+  std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 4);
+  EXPECT_EQ(out, "Sorry, not here.\n\u2500\u2500 done\n");
 }
 
 }  // namespace

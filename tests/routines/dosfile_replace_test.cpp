@@ -85,6 +85,8 @@ TEST_F(ReplaceWrite, EveryFailureKeepsTheOldFileRemovesTheTemporaryAndReportsIts
       {"missing directory", "C:\\NODIR\\OLD.TXT", [] {}, [] {}, long_text, 76},
       {"empty name", "", [] {}, [] {}, long_text, 64},
       {"79 characters", "C:\\" + std::string(76, 'N'), [] {}, [] {}, long_text, 64},
+      {"a pattern", "C:\\OLD.*", [] {}, [] {}, long_text, 64},
+      {"a device", "NUL", [] {}, [] {}, long_text, 75},
   };
   const pc::FarPtr vector = pc::GetVector(0x24);
   for (const Case& c : cases) {

@@ -18,6 +18,11 @@
 #include "platform/video.h"
 #include "programs/suite.h"
 
+// The drawing palette is open when the program starts; Esc closes it once
+// the program has started and opened it, and the program takes the Esc
+// before the steps that follow.
+inline const std::string kClosePalette = "wait 1\npress Esc\nwait 1\n";
+
 class VlxRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -29,6 +34,9 @@ class VlxRun : public ::testing::Test {
     config_.drives['C'] = (dir_ / "c").string();
     config_.program_dir = (dir_ / "prog").string();
     config_.shots = (dir_ / "shots").string();
+    // The program folder as the first start of the executable leaves it.
+    for (const auto& f : std::filesystem::directory_iterator(VLX_PROGRAM_ASSETS))
+      std::filesystem::copy_file(f.path(), dir_ / "prog" / f.path().filename());
   }
   void TearDown() override {
     std::error_code ec;

@@ -65,7 +65,7 @@ TEST_F(VlxRun, ShortScriptsShowWhatTheProgramDrew) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Run(c.script);
+    Run(kClosePalette + c.script);
     c.check(FromDump(Shot("s")));
   }
 }

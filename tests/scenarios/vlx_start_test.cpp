@@ -45,7 +45,7 @@ class VlxStart : public VlxRun, public ::testing::WithParamInterface<Display> {}
 TEST_P(VlxStart, MenuBarFileMenuAndExitWithDefaults) {
   const Display& d = GetParam();
   config_.adapter = d.adapter;
-  std::string script = "shot before\ndown Alt\nwait 1\nshot bar\npress F\nup Alt\nwait 1\nshot file\npress Esc\n"
+  std::string script = kClosePalette + "shot before\ndown Alt\nwait 1\nshot bar\npress F\nup Alt\nwait 1\nshot file\npress Esc\n"
                        "wait 1\nshot closed\n" + std::string(kExit);
   ASSERT_EQ(Run(script), 0);
   EXPECT_FALSE(stopped_);
@@ -101,7 +101,7 @@ TEST_F(VlxRun, ConfigInCurrentFolderIsReadAndRewrittenThere) {
   std::string theirs = kRootPaths + DefaultWords(16, 480);
   Write(dir_ / "c" / "VLX.CNF", mine);
   Write(dir_ / "prog" / "VLX.CNF", theirs);
-  ASSERT_EQ(Run(kExit), 0);
+  ASSERT_EQ(Run(kClosePalette + kExit), 0);
   EXPECT_EQ(Read(dir_ / "c" / "VLX.CNF"), mine);
   EXPECT_EQ(Read(dir_ / "prog" / "VLX.CNF"), theirs);
 }
@@ -112,7 +112,9 @@ TEST_F(VlxRun, StatusBoxAndDotGridFromTheConfigShowAtStart) {
   set(4, -1);    // slot 5: the status box is shown
   set(27, -1);   // the dot grid
   Write(dir_ / "prog" / "VLX.CNF", file);
-  ASSERT_EQ(Run(std::string("shot start\n") + kExit), 0);
+  // The pointer moved once the palette is closed, so the status box shows
+  // the position with snap on again.
+  ASSERT_EQ(Run(kClosePalette + "move 320 240\nshot start\n" + kExit), 0);
   auto planes = FromDump(Shot("start"));
   EXPECT_EQ(screentext::Pixel(planes, 472 + 20, 5 + 8), 15) << "the colour well in the drawing colour";
   EXPECT_EQ(TextAt(planes, 5 + 5, 472 / 8 + 8, 2, 0, 16), "X:");
@@ -142,7 +144,7 @@ TEST_F(VlxRun, SnapStepsAcrossARestart) {
                                  5, -1, 1, 0, -1, 0, 0x180F, 0, 90, -1, 0, -1, 0, 1, -1, 15, 8});
     };
     Write(dir_ / "prog" / "VLX.CNF", file(c.file));
-    ASSERT_EQ(Run(kExit), 0);
+    ASSERT_EQ(Run(kClosePalette + kExit), 0);
     EXPECT_EQ(Read(dir_ / "prog" / "VLX.CNF"), file(c.want)) << c.save << " " << c.file.x << "x" << c.file.y;
   }
 }
@@ -157,7 +159,7 @@ TEST_F(VlxRun, ADamagedConfigCannotStopTheProgram) {
   };
   for (const std::string& bytes : cases) {
     Write(dir_ / "prog" / "VLX.CNF", bytes);
-    ASSERT_EQ(Run(std::string("press F8\n") + kExit), 0) << bytes.size();
+    ASSERT_EQ(Run(kClosePalette + "press F8\n" + kExit), 0) << bytes.size();
     std::string out = Read(dir_ / "prog" / "VLX.CNF");
     ASSERT_GE(out.size(), 64u);
     auto word = [&](int i) {
@@ -177,7 +179,7 @@ TEST_F(VlxRun, ADamagedConfigCannotStopTheProgram) {
 TEST_F(VlxRun, ShortConfigKeepsTheDefaultsOfWhatIsMissing) {
   // Only slots 1-3 are there: 12, 6, 20.
   Write(dir_ / "prog" / "VLX.CNF", kRootPaths + Words({12, 6, 20}));
-  ASSERT_EQ(Run(kExit), 0);
+  ASSERT_EQ(Run(kClosePalette + kExit), 0);
   std::string want = kRootPaths + DefaultWords(16, 480);
   want.replace(kRootPaths.size(), 6, Words({12, 6, 20}));
   // The snap steps were reset (slot 14 is 0), the radius kept.
@@ -185,22 +187,22 @@ TEST_F(VlxRun, ShortConfigKeepsTheDefaultsOfWhatIsMissing) {
   EXPECT_EQ(Read(dir_ / "prog" / "VLX.CNF"), want);
   // A file of one path line keeps the default of the other two.
   Write(dir_ / "prog" / "VLX.CNF", "C:\\ICONS\r\n");
-  ASSERT_EQ(Run(kExit), 0);
+  ASSERT_EQ(Run(kClosePalette + kExit), 0);
   EXPECT_EQ(Read(dir_ / "prog" / "VLX.CNF"), "C:\\ICONS\r\nC:\\\r\nC:\\\r\n" + DefaultWords(16, 480));
 }
 
 TEST_F(VlxRun, FailedConfigWriteIsReportedOnTheTextScreen) {
-  int code = Run(kExit, [] {
+  int code = Run(kClosePalette + kExit, [] {
     pc::dos::SetDriveFault(pc::dos::ProgramDriveLetter(), pc::dos::DriveFault::WriteProtected);
   });
-  ASSERT_EQ(code, 0);
+  EXPECT_EQ(code, 1) << "settings that were not kept are a failure";
   EXPECT_FALSE(std::filesystem::exists(dir_ / "prog" / "VLX.CNF"));
   EXPECT_EQ(TextRow(0xB800, 1).substr(0, 35), "VLX.CNF could not be written to P:\\");
 }
 
 TEST_F(VlxRun, CgaIsRefused) {
   config_.adapter = pc::Adapter::Cga;
-  ASSERT_EQ(Run(""), 0);
+  EXPECT_EQ(Run(""), 1);
   EXPECT_FALSE(stopped_);
   EXPECT_EQ(TextRow(0xB800, 5).substr(0, 59), "Sorry, this program is for EGA and VGA color monitors only.");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "prog" / "VLX.CNF"));
@@ -211,7 +213,7 @@ TEST_F(VlxRun, HerculesIsRefusedAfterAKey) {
   // Without a key the program keeps waiting until the script is used up.
   EXPECT_EQ(Run(""), 3);
   EXPECT_TRUE(stopped_);
-  ASSERT_EQ(Run("press A\n"), 0);
+  EXPECT_EQ(Run("press A\n"), 1);
   EXPECT_FALSE(stopped_);
   EXPECT_EQ(TextRow(0xB000, 1).substr(0, 48), "This program will not run on a Hercules monitor!");
   EXPECT_EQ(TextRow(0xB000, 2).substr(0, 21), "Press any key to end.");

@@ -17,10 +17,14 @@
 
 #include <chrono>
 #include <cstring>
-#include <utility>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "common/xvfb.h"
 #include "platform/video.h"
@@ -39,6 +43,8 @@ int NoteXError(Display*, XErrorEvent* e) {
   return 0;
 }
 bool TakeXError() { return std::exchange(g_x_error, 0) != 0; }
+
+struct Screenshot;
 
 class VlxWindow : public ::testing::Test {
  protected:
@@ -72,15 +78,16 @@ class VlxWindow : public ::testing::Test {
     if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
   }
 
-  void StartVlx() {
+  // The program's standard output and error go to out.txt and err.txt.
+  void StartVlx(const char* adapter = nullptr) {
     vlx_ = fork();
     ASSERT_GE(vlx_, 0);
     if (vlx_ == 0) {
-      int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) {
-        dup2(null, 1);
-        dup2(null, 2);
-      }
+      int out = open((dir_ / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = open((dir_ / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out >= 0) dup2(out, 1);
+      if (err >= 0) dup2(err, 2);
+      if (adapter) setenv("PC_ADAPTER", adapter, 1);
       if (chdir((dir_ / "c").c_str()) != 0) _exit(126);
       setenv("DISPLAY", display_.c_str(), 1);
       setenv("PC_FRONTEND", "sdl", 1);
@@ -122,6 +129,51 @@ class VlxWindow : public ::testing::Test {
     XSync(x_, False);
   }
 
+  // Waits for the program to end; its exit status, or -1 when it did not.
+  int WaitForEnd() {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < until) {
+      if (waitpid(vlx_, &status, WNOHANG) == vlx_) {
+        vlx_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+  }
+  std::string Slurp(const char* name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+  // The program's window once it is there (0 when it did not come).
+  Window WaitForWindow();
+  // Screenshots until the drawing palette shows; its cell area's corner.
+  bool WaitForPalette(Window& w, Screenshot& shot, int& x, int& y);
+
+  // Runs xdotool with args against the private server: real X input, as a
+  // user's pointer and keyboard give it. False when it failed.
+  bool Xdotool(std::vector<std::string> args) {
+    pid_t p = fork();
+    if (p < 0) return false;
+    if (p == 0) {
+      setenv("DISPLAY", display_.c_str(), 1);
+      std::vector<char*> argv;
+      static char name[] = "xdotool";
+      argv.push_back(name);
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execvp("xdotool", argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(p, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
   std::filesystem::path dir_;
   std::string display_;
   pid_t server_ = -1, vlx_ = -1;
@@ -161,42 +213,106 @@ struct Screenshot {
 };
 
 constexpr uint32_t kGrey = 0xAAAAAA;
+constexpr uint32_t kBlue = 0x0000AA;
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+// Each phase gets its own time: under a loaded machine (the whole suite runs
+// in parallel, once with sanitizers) a window can take a while.
+std::chrono::steady_clock::time_point Deadline() {
+  return std::chrono::steady_clock::now() + std::chrono::seconds(40);
+}
+
+// The window's picture into shot; false while the window is not (yet) there
+// at its full size, or was replaced (w is then looked up again).
+bool Grab(Display* x, Window& w, Screenshot& shot, const std::function<Window()>& find) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(x, w, &a) || TakeXError()) {
+    w = find();
+    return false;
+  }
+  if (a.width < 640 || a.height < 480) return false;
+  if (shot.image) XDestroyImage(shot.image);
+  shot.image = XGetImage(x, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+  if (!shot.image || TakeXError()) {
+    shot.image = nullptr;
+    return false;
+  }
+  shot.sx = a.width / 640;
+  shot.sy = a.height / 480;
+  return true;
+}
+
+// The drawing palette's cell area (its top-left corner) as the shot shows
+// it: the blue cell starts a pixel right of the grid line one cell right of
+// the corner, and a pixel below the corner.
+bool FindPalette(const Screenshot& shot, int& x, int& y) {
+  for (int yy = 0; yy < 480; ++yy)
+    for (int xx = 0; xx < 640; ++xx)
+      if (shot.At(xx, yy) == kBlue && shot.At(xx + 34, yy + 16) == kBlue && shot.At(xx - 1, yy) == 0) {
+        x = xx - 37;
+        y = yy - 1;
+        return true;
+      }
+  return false;
+}
+
+void KeepShot(const Screenshot& shot, const std::string& name);
+
+Window VlxWindow::WaitForWindow() {
+  Window w = 0;
+  auto until = Deadline();
+  while (!w && std::chrono::steady_clock::now() < until) {
+    w = FindWindow(DefaultRootWindow(x_));
+    if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return w;
+}
+
+bool VlxWindow::WaitForPalette(Window& w, Screenshot& shot, int& x, int& y) {
+  auto until = Deadline();
+  while (std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (Grab(x_, w, shot, [&] { return FindWindow(DefaultRootWindow(x_)); }) && FindPalette(shot, x, y))
+      return true;
+  }
+  KeepShot(shot, "no-palette");
+  return false;
+}
+
+// A PPM of the shot in the folder VLX_WINDOW_SHOTS names, for a person to look at.
+void KeepShot(const Screenshot& shot, const std::string& name) {
+  const char* dir = getenv("VLX_WINDOW_SHOTS");
+  if (!dir || !shot.image) return;
+  std::ofstream out(std::string(dir) + "/" + name + ".ppm", std::ios::binary);
+  out << "P6\n640 480\n255\n";
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      uint32_t c = shot.At(x, y);
+      out << char(c >> 16) << char(c >> 8) << char(c);
+    }
+}
 
 TEST_F(VlxWindow, ShowsTheMenuBarOpensFileAndExits) {
   x_ = XOpenDisplay(display_.c_str());
   ASSERT_NE(x_, nullptr);
   XSetErrorHandler(NoteXError);
   StartVlx();
-  Window w = 0;
-  // Each phase gets its own time: under a loaded machine (the whole suite
-  // runs in parallel, once with sanitizers) a window can take a while.
-  auto deadline = [] { return std::chrono::steady_clock::now() + std::chrono::seconds(40); };
-  auto until = deadline();
-  while (!w && std::chrono::steady_clock::now() < until) {
-    w = FindWindow(DefaultRootWindow(x_));
-    if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  auto deadline = Deadline;
+  Window w = WaitForWindow();
   ASSERT_NE(w, 0u) << "no window";
-
-  // Alt is sent until the bar shows: the first may come before the program
-  // reads its keyboard.
   Screenshot shot;
+  int px = 0, py = 0;
+  ASSERT_TRUE(WaitForPalette(w, shot, px, py)) << "no drawing palette after the start";
+
+  // Esc closes the palette, then Alt is sent until the bar shows.
+  SendKey(w, XK_Escape, true);
+  SendKey(w, XK_Escape, false);
   bool bar = false;
-  until = deadline();
+  auto until = deadline();
   while (!bar && std::chrono::steady_clock::now() < until) {
     SendKey(w, XK_Alt_L, true);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(x_, w, &a) || TakeXError()) {
-      w = FindWindow(DefaultRootWindow(x_));   // replaced: look again
-      continue;
-    }
-    if (a.width < 640 || a.height < 480) continue;
-    if (shot.image) XDestroyImage(shot.image);
-    shot.image = XGetImage(x_, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
-    if (!shot.image || TakeXError()) continue;
-    shot.sx = a.width / 640;
-    shot.sy = a.height / 480;
+    if (!Grab(x_, w, shot, [&] { return FindWindow(DefaultRootWindow(x_)); })) continue;
     bar = shot.At(4, 2) == kGrey;
   }
   ASSERT_TRUE(bar) << "no menu bar on the screen";
@@ -225,23 +341,86 @@ TEST_F(VlxWindow, ShowsTheMenuBarOpensFileAndExits) {
   EXPECT_EQ(shot.Text(12 * 16 + 1, 5, 12), "Exit Program");
   SendKey(w, XK_x, true);
   SendKey(w, XK_x, false);
-  int status = -1;
-  until = deadline();
-  while (std::chrono::steady_clock::now() < until) {
-    if (waitpid(vlx_, &status, WNOHANG) == vlx_) {
-      vlx_ = -1;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_EQ(vlx_, -1) << "the program did not end";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(WaitForEnd(), 0);
   EXPECT_EQ(std::filesystem::file_size(dir_ / "prog" / "VLX.CNF"), 3 * 5 + 64u);
+}
+
+TEST_F(VlxWindow, ARefusedDisplayLeavesItsTextOnTheTerminalAndFails) {
+  StartVlx("cga");
+  EXPECT_EQ(WaitForEnd(), 1);
+  EXPECT_EQ(Slurp("out.txt"), "Sorry, this program is for EGA and VGA color monitors only.\n");
+  EXPECT_NE(Slurp("err.txt").find("needs an EGA or VGA colour display"), std::string::npos) << Slurp("err.txt");
+}
+
+// The palette as the program starts, then a box drawn with the pointer: the
+// Box tool picked in the palette, one corner clicked, the other clicked, all
+// through the X server's own input as a user's mouse gives it.
+TEST_F(VlxWindow, PaletteAtStartAndABoxDrawnWithTheMouse) {
+  if (system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+  x_ = XOpenDisplay(display_.c_str());
+  ASSERT_NE(x_, nullptr);
+  XSetErrorHandler(NoteXError);
+  StartVlx();
+  Window w = WaitForWindow();
+  ASSERT_NE(w, 0u) << "no window";
+  Screenshot shot;
+  int px = 0, py = 0;
+  ASSERT_TRUE(WaitForPalette(w, shot, px, py)) << "no drawing palette after the start";
+  KeepShot(shot, "palette");
+  auto at = [&](int x, int y) {
+    return std::vector<std::string>{"mousemove", "--window", std::to_string(w), std::to_string(x * shot.sx + shot.sx / 2),
+                                    std::to_string(y * shot.sy + shot.sy / 2)};
+  };
+  // The pointer out of the way, then the 16 colour cells in order, the tool
+  // rows on the grey face.
+  ASSERT_TRUE(Xdotool(at(630, 470)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(Grab(x_, w, shot, [&] { return FindWindow(DefaultRootWindow(x_)); }));
+  // Dark grey as the DAC's standard colours hold it.
+  const uint32_t kColours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                 0x717171, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  for (int k = 0; k < 16; ++k)
+    EXPECT_EQ(shot.At(px + (k % 8) * 36 + 18, py + (k / 8) * 18 + 9), kColours[k]) << "colour cell " << k;
+  EXPECT_EQ(shot.At(px + 36 + 3, py + 36 + 3), kGrey) << "the Box tool's cell";
+  auto click = [&](int x, int y) {
+    ASSERT_TRUE(Xdotool(at(x, y)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  };
+  // The corners lie on the snap grid (8 across, a cell height down), where
+  // the program starts with snap on.
+  click(px + 36 + 18, py + 36 + 13);   // the Box tool
+  click(304, 304);
+  ASSERT_TRUE(Xdotool(at(352, 344)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  click(400, 384);
+
+  bool drawn = false;
+  auto until = Deadline();
+  while (!drawn && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (!Grab(x_, w, shot, [&] { return FindWindow(DefaultRootWindow(x_)); })) continue;
+    drawn = shot.At(352, 304) == kWhite && shot.At(352, 384) == kWhite && shot.At(304, 344) == kWhite &&
+            shot.At(400, 344) == kWhite;
+  }
+  KeepShot(shot, "box");
+  ASSERT_TRUE(drawn) << "no box outline from (304, 304) to (400, 384)";
+  EXPECT_EQ(shot.At(352, 344), 0u) << "an outline, not a filled box";
+  EXPECT_EQ(shot.At(352, 303), 0u);
+  EXPECT_EQ(shot.At(352, 385), 0u);
+  int found_x = 0, found_y = 0;
+  EXPECT_FALSE(FindPalette(shot, found_x, found_y)) << "the palette closed before the tool drew";
 }
 
 #else
 
+TEST(VlxWindow, PaletteAtStartAndABoxDrawnWithTheMouse) { GTEST_SKIP() << "built without X11"; }
+
 TEST(VlxWindow, ShowsTheMenuBarOpensFileAndExits) { GTEST_SKIP() << "built without X11"; }
+TEST(VlxWindow, ARefusedDisplayLeavesItsTextOnTheTerminalAndFails) { GTEST_SKIP() << "built without X11"; }
 
 #endif
 
