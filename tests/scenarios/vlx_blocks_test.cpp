@@ -27,7 +27,7 @@ std::string FilledBox(int colour, int x1, int y1, int x2, int y2) {
 // Closes the palette the program opens at the start, turns snap off and
 // paints boxes no mirror or shift of them could match.
 std::string Picture() {
-  return "wait 2\nclick right\nwait 2\npress S\nwait 1\n" + FilledBox(4, 20, 20, 250, 180) +
+  return kClosePalette + "press S\nwait 1\n" + FilledBox(4, 20, 20, 250, 180) +
          FilledBox(14, 60, 50, 130, 90) + FilledBox(9, 100, 70, 220, 160) + FilledBox(2, 30, 120, 90, 170) +
          FilledBox(13, 37, 33, 44, 36) + "shot start\n";
 }
@@ -41,13 +41,6 @@ std::string EditCommand(char key, int x1, int y1, int x2, int y2) {
 
 class VlxBlocks : public VlxRun {
  protected:
-  // The palette's icons, as the first run installs them.
-  void SetUp() override {
-    VlxRun::SetUp();
-    std::filesystem::path shipped = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "assets" / "program";
-    for (const auto& e : std::filesystem::directory_iterator(shipped))
-      std::filesystem::copy_file(e.path(), dir_ / "prog" / e.path().filename());
-  }
   void Go(const std::string& script) {
     Run(Picture() + script);
     start_ = FromDump(Shot("start"));
