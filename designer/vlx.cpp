@@ -9,6 +9,7 @@
 #include "basic/screen.h"
 #include "designer/canvas.h"
 #include "designer/filedlgs.h"
+#include "designer/getdefs.h"
 #include "designer/formdef.h"
 #include "designer/gdialog.h"
 #include "designer/mainloop.h"
@@ -401,6 +402,7 @@ void ResetDesignerState() {
   ResetFileDialogs();
   ResetPaletteState();
   ResetShapeToolState();
+  ResetGetDefsState();
 }
 
 void ExitSequence() {
