@@ -14,6 +14,7 @@
 #include "basic/basic.h"
 #include "basic/machine.h"
 #include "designer/canvas.h"
+#include "designer/shapetools.h"
 #include "designer/state.h"
 #include "formrt/garraysz.h"
 #include "formrt/gfxops.h"
@@ -33,6 +34,7 @@ using formrt::Settings;
 namespace slot = formrt::slot;
 
 constexpr int16_t kKeyF10 = -68;
+constexpr int16_t kXor14 = 0x180E;   // the selection's rubber box
 constexpr int16_t kPasteFromFile = 1, kPastePickedUp = 2;
 constexpr int32_t kPickUpWordsMost = 32000;
 
@@ -321,6 +323,19 @@ void Mirror(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, bool columns) {
 
 void MirrorColumns(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2) { Mirror(X1, Y1, X2, Y2, true); }
 void MirrorRows(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2) { Mirror(X1, Y1, X2, Y2, false); }
+
+namespace {
+
+void SelectAndMirror(bool columns) {
+  int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0, button = 0, flags = 0;
+  BoxTool(x1, y1, x2, y2, kBoxSelect, button, kXor14, flags);
+  if (button != 2) Mirror(x1, y1, x2, y2, columns);
+}
+
+}  // namespace
+
+void FlipHorizontal() { SelectAndMirror(true); }
+void FlipVertical() { SelectAndMirror(false); }
 
 void TilePasteImage(int16_t& X1, int16_t& Y1, int16_t& X2, int16_t& Y2, std::vector<int16_t>& PasteBuf) {
   const int a = X2 - X1 + 1, b = Y2 - Y1 + 1;

@@ -27,6 +27,11 @@ constexpr int16_t kDragCancelled = 5;    // returned after the right button
 void DragBlock(int16_t& X1, int16_t& Y1, int16_t& X2, int16_t& Y2, int16_t& Corner, int16_t& ExtraW,
                int16_t& ExtraH, int16_t& Mode, std::vector<int16_t>& PasteBuf, std::vector<int16_t>& MaskBuf);
 
+// The Edit menu's flips: a rectangle selected with the rubber box is
+// mirrored in place; the right button selects nothing.
+void FlipHorizontal();
+void FlipVertical();
+
 // Mirrors the rectangle in place left to right (columns) or top to bottom
 // (rows); the corners are kept on the screen first.
 void MirrorColumns(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2);

@@ -328,36 +328,35 @@ void DrawToolCursor(int16_t& X, int16_t& Y) {
   auto line = [op](int x1, int y1, int x2, int y2) {
     routines::DrawLine(int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2), op);
   };
+  // The planar routines do not clip: a cursor part off the screen would
+  // land in other rows or in the off-screen save areas, so it is left out.
   switch (s[slot::kCursorShape]) {
     case 1:
-      line(X, Y - 16, X, Y);
-      line(X, Y + 16, X, Y);
+      line(X, std::max(Y - 16, 0), X, Y);
+      line(X, std::min(Y + 16, h - 1), X, Y);
       line(std::max(X - 16, 0), Y, X, Y);
       line(X, Y, std::min(X + 16, w - 1), Y);
       break;
     case 2:
-      line(0, Y, w, Y);
-      line(X, 0, X, h);
+      line(0, Y, w - 1, Y);
+      line(X, 0, X, h - 1);
       break;
     case 3:
-      if (X > 7) {
-        line(X - 8, Y - 8, X, Y);
-        line(X - 8, Y + 8, X, Y);
-      }
-      if (X < w - 8) {
-        line(X + 8, Y - 8, X, Y);
-        line(X + 8, Y + 8, X, Y);
-      }
+      if (X > 7 && Y > 7) line(X - 8, Y - 8, X, Y);
+      if (X > 7 && Y < h - 8) line(X - 8, Y + 8, X, Y);
+      if (X < w - 8 && Y > 7) line(X + 8, Y - 8, X, Y);
+      if (X < w - 8 && Y < h - 8) line(X + 8, Y + 8, X, Y);
       break;
     case 4: {
       int hs = s[slot::kBrushHalf];
       int L = X - hs - 1, R = X + hs + 1, T = Y - hs - 1, B = Y + hs + 1;
-      if (L > -1) line(L, T, L, B);
-      if (R < w) line(R, T, R, B);
+      int t = std::max(T, 0), b = std::min(B, h - 1);
+      if (L > -1) line(L, t, L, b);
+      if (R < w) line(R, t, R, b);
       L = std::max(L, 0);
       R = std::min(R, w - 1);
-      line(L, T, R, T);
-      line(L, B, R, B);
+      if (T > -1) line(L, T, R, T);
+      if (B < h) line(L, B, R, B);
       break;
     }
     default: break;

@@ -295,7 +295,7 @@ void RestoreScreen(Dialog& d) {
   d.saved = false;
 }
 
-void DrawBody(Run& r, int16_t icon) {
+void DrawBody(Run& r) {
   Dialog& d = r.d;
   const int c = d.c;
   Fill(d.x2, d.y1 - c + 8, d.x2 + 10, d.y2 + 10, 0);
@@ -307,7 +307,12 @@ void DrawBody(Run& r, int16_t icon) {
   std::string title = r.dlg.empty() ? std::string() : Trim(r.dlg[0].Text.substr(0, kDlgTextLen));
   if (!title.empty())
     routines::GraphicsPrintAtY(S(d.y1 - c - d.p + 2), S(42 - int(title.size()) / 2), title, kDialogColors);
-  int16_t x = S(d.x1), y = S(d.y1), kind = icon;
+}
+
+// After the elements: the line samples lie in the blanks of option captions,
+// which print their background.
+void DrawIcon(Run& r, int16_t icon) {
+  int16_t x = S(r.d.x1), y = S(r.d.y1), kind = icon;
   DrawMsgIcon(x, y, kind);
 }
 
@@ -891,12 +896,13 @@ void Open(Run& r, int16_t icon, const Dialog* below) {
     d.hot_keys.push_back(int16_t(static_cast<unsigned char>(ch)));
   }
   SaveScreen(d, below);
-  DrawBody(r, icon);
+  DrawBody(r);
   d.restore = r.val;
   d.opening = r.val;
   d.opening_sel.clear();
   for (const DlgItem& e : r.dlg) d.opening_sel.push_back(e.ListSel);
   DrawAll(r);
+  DrawIcon(r, icon);
   d.focus = n;
   for (int i = 1; i <= n; ++i) {
     int16_t t = r.dlg[size_t(i)].Type;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "designer/blockops.h"
 #include "designer/canvas.h"
 #include "designer/filedlgs.h"
 #include "designer/getdefs.h"
@@ -156,6 +157,71 @@ void PaletteCommand() {
   while (!done) PaletteEditor(PalettePlace.x, PalettePlace.y, w, h, done);
 }
 
+// ---- The Edit menu's block commands ------------------------------------------------
+// Each keeps the copy-or-move setting aside and runs with a screen back-up
+// for F10; a paste drags the buffer from the last block's rectangle.
+
+constexpr int16_t kCmdBlock = 35, kCmdFlip = 50;
+
+struct BlockRect {
+  int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0, corner = 0;
+};
+BlockRect g_block;
+
+void PickUpBlock(int16_t copy) {
+  auto& s = Settings();
+  int16_t keep = s[slot::kBlockCopy];
+  s[slot::kBlockCopy] = copy;
+  ScreenBackup(0);
+  BlockRect& b = g_block;
+  b.x1 = L.X, b.y1 = L.Y;
+  int16_t button = 0;
+  BoxTool(b.x1, b.y1, b.x2, b.y2, kBoxSelect, button, 0x180E, b.corner);
+  if (button != 2) {
+    s[slot::kCommand] = kCmdBlock;
+    int16_t extra_w = 0, extra_h = 0, mode = kDragPickUp;
+    DragBlock(b.x1, b.y1, b.x2, b.y2, b.corner, extra_w, extra_h, mode, PasteBuf, MaskBuf);
+  }
+  ScreenBackup(2);
+  s[slot::kBlockCopy] = keep;
+}
+void CopyBlock() { PickUpBlock(-1); }
+void MoveBlock() { PickUpBlock(0); }
+
+void PasteBlock() {
+  auto& s = Settings();
+  int16_t keep = s[slot::kBlockCopy];
+  s[slot::kBlockCopy] = -1;
+  s[slot::kCommand] = kCmdBlock;
+  ScreenBackup(0);
+  BlockRect& b = g_block;
+  int16_t extra_w = 0, extra_h = 0, mode = kDragPaste;
+  DragBlock(b.x1, b.y1, b.x2, b.y2, b.corner, extra_w, extra_h, mode, PasteBuf, MaskBuf);
+  ScreenBackup(2);
+  s[slot::kCommand] = 0;
+  s[slot::kBlockCopy] = keep;
+}
+
+void TilePaste() {
+  ScreenBackup(0);
+  for (;;) {
+    int16_t x1 = L.X, y1 = L.Y, x2 = 0, y2 = 0, button = 0, flags = 0;
+    BoxTool(x1, y1, x2, y2, kBoxSelect, button, 0x180F, flags);
+    if (button == 2) break;
+    routines::HideCursor();
+    TilePasteImage(x1, y1, x2, y2, PasteBuf);
+    routines::ShowCursor();
+  }
+  ScreenBackup(2);
+}
+
+void Flip(void (*flip)()) {
+  Settings()[slot::kCommand] = kCmdFlip;
+  flip();
+}
+void FlipAcross() { Flip(FlipHorizontal); }
+void FlipUpsideDown() { Flip(FlipVertical); }
+
 // ---- Compose Fields ----------------------------------------------------------------
 
 void EnterFieldDefinitions() {
@@ -184,6 +250,12 @@ struct Command {
 const Command kCommands[] = {
     {kFileCol, 9, PrintScreenDialog},
     {kFileCol, 12, ExitProgram},
+    {kEditCol, 1, CopyBlock},
+    {kEditCol, 2, MoveBlock},
+    {kEditCol, 3, PasteBlock},
+    {kEditCol, 4, TilePaste},
+    {kEditCol, 5, FlipAcross},
+    {kEditCol, 6, FlipUpsideDown},
     {kEditCol, 7, Measure},
     {kDrawCol, 1, PrintTextCommand},
     {kDrawCol, 3, TileCommand},

@@ -13,11 +13,13 @@
 #include "basic/machine.h"
 #include "designer/canvas.h"
 #include "designer/gdialog.h"
+#include "designer/shapetools.h"
 #include "designer/state.h"
 #include "formrt/garraysz.h"
 #include "formrt/gfxops.h"
 #include "formrt/settings.h"
 #include "formrt/shapes.h"
+#include "platform/pc.h"
 #include "routines/devices.h"
 #include "routines/egadraw.h"
 #include "routines/gtext.h"
@@ -34,7 +36,7 @@ constexpr int16_t kKeyBackspace = 8, kKeyTab = 9, kKeyEnter = 13, kKeyEsc = 27, 
 constexpr int16_t kKeyHome = -71, kKeyUp = -72, kKeyPgUp = -73, kKeyLeft = -75, kKeyRight = -77,
                   kKeyEnd = -79, kKeyDown = -80, kKeyPgDn = -81, kKeyF10 = -68,
                   kKeyCtrlLeft = -115, kKeyCtrlRight = -116;
-constexpr int16_t kXor15 = 0x180F;
+constexpr int16_t kXor15 = 0x180F, kXor14 = 0x180E;
 // Off-screen video memory from segment AA00h to the end of the A000h window.
 constexpr uint16_t kSaveSeg = 0xAA00;
 constexpr size_t kSaveSegBytes = 0x6000;
@@ -96,12 +98,13 @@ void BrushSweep(Sweep dir, int X0, int Y0, int X1, int Y1) {
   auto& s = Settings();
   int h = s[slot::kBrushHalf], w = 2 * h;
   int dx = std::abs(X1 - X0) + 1, dy = std::abs(Y1 - Y0) + 1;
-  bool left = dir == Sweep::kLeftDown || dir == Sweep::kLeftUp;
   bool up = dir == Sweep::kLeftUp || dir == Sweep::kRightUp;
   if (dx < dy) {
     float e = float(dy) / float(dx);
     int d = std::max(Round(e), w);
-    int step = left ? -1 : 1;
+    // Stepping towards the end whatever the sweep, so that a sweep given
+    // the other direction's path still ends.
+    int step = X1 < X0 ? -1 : 1;
     for (int x = X0, j = 0;; x += step, ++j) {
       float je = float(j) * e;
       if (!up) {
@@ -118,7 +121,7 @@ void BrushSweep(Sweep dir, int X0, int Y0, int X1, int Y1) {
   } else {
     float e = float(dx) / float(dy);
     int d = std::max(Round(e), w);
-    int step = up ? -1 : 1;
+    int step = Y1 < Y0 ? -1 : 1;
     for (int y = Y0, j = 0;; y += step, ++j) {
       float je = float(j) * e;
       float back = float(dy - j) * e;
@@ -190,7 +193,7 @@ void SaveUnder(ZoomWindow& zw, int16_t restore) {
     routines::SaveRestoreBlock(zw.col, zw.row, zw.bytes, zw.rows, zw.under, restore);
 }
 
-int ImagePixel(const std::vector<uint8_t>& img, int px, int py) {
+int ImagePixel(std::span<const uint8_t> img, int px, int py) {
   int width = img[0] | (img[1] << 8);
   size_t B = size_t((width + 7) / 8);
   size_t at = 4 + size_t(py) * 4 * B + size_t(px / 8);
@@ -199,25 +202,7 @@ int ImagePixel(const std::vector<uint8_t>& img, int px, int py) {
   return c;
 }
 
-// The grid (when the pixel grid is on) and every magnified pixel of the
-// selection as it was copied.
-void DrawZoom(const ZoomWindow& zw) {
-  int Z = zw.z, g = Settings()[slot::kZoomGrid] ? 1 : 0;
-  int zwid = Z * zw.w, zhgt = Z * zw.h;
-  if (g) {
-    routines::DrawBox(zw.x, zw.y, S16(zw.x + zwid), S16(zw.y + zhgt), 8);
-    for (int y = zw.y + Z; y <= zw.y + zhgt - 1; y += Z)
-      routines::DrawLine(zw.x, S16(y), S16(zw.x + zwid), S16(y), 8);
-    for (int x = zw.x + Z; x <= zw.x + zwid; x += Z)
-      routines::DrawLine(S16(x), zw.y, S16(x), S16(zw.y + zhgt), 8);
-  }
-  for (int j = 1; j <= zw.h; ++j)
-    for (int i = 1; i <= zw.w; ++i) {
-      int x = zw.x + (i - 1) * Z + g, y = zw.y + (j - 1) * Z + g;
-      routines::FillRectG(S16(x), S16(y), S16(x + Z - 2 * g), S16(y + Z - 2 * g),
-                          S16(ImagePixel(zw.copy, i - 1, j - 1)));
-    }
-}
+void DrawZoom(const ZoomWindow& zw) { DrawZoomCells(zw.x, zw.y, S16(zw.z), zw.copy); }
 
 // ---- Colour swap ------------------------------------------------------------------
 
@@ -428,11 +413,70 @@ bool ZoomWindowPlace(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, int16_t Zoo
   return fits;
 }
 
+void DrawZoomCells(int16_t X, int16_t Y, int16_t Zoom, std::span<const uint8_t> Copy) {
+  if (Copy.size() < 4 || Zoom < 2) return;
+  const int width = Copy[0] | (Copy[1] << 8), height = Copy[2] | (Copy[3] << 8);
+  if (Copy.size() < formrt::ImageBytes(width, height)) return;
+  const int w = width - 1, h = height - 1, Z = Zoom, g = Settings()[slot::kZoomGrid] ? 1 : 0;
+  if (w < 1 || h < 1) return;
+  const int x0 = std::max<int>(X, 0), x1 = std::min(X + Z * w, ScreenW() - 1);
+  const int y0 = std::max<int>(Y, 0), y1 = std::min(Y + Z * h, ScreenH() - 1);
+  if (x0 > x1 || y0 > y1) return;
+  // Each window pixel's cell along each axis, or -1 on a grid line. Without
+  // the grid a cell's box is Z + 1 pixels, the next cell covering the last,
+  // so the last cell alone shows all of it.
+  auto cell = [&](int d, int n) { return g && d % Z == 0 ? -1 : std::min(d / Z, n - 1); };
+  std::vector<int> col(size_t(x1 - x0 + 1)), row(size_t(y1 - y0 + 1));
+  for (int x = x0; x <= x1; ++x) col[size_t(x - x0)] = cell(x - X, w);
+  for (int y = y0; y <= y1; ++y) row[size_t(y - y0)] = cell(y - Y, h);
+  std::vector<uint8_t> colour(size_t(w) * size_t(h));
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) colour[size_t(j * w + i)] = uint8_t(ImagePixel(Copy, i, j));
+  // The rows of one cell row are alike: each distinct row is packed into
+  // plane bytes once. Then the window is laid plane by plane over the rows it
+  // spans, as a fill lays its region: one block read and one block write a
+  // plane, the bits outside the window kept.
+  const int c0 = x0 / 8, c1 = x1 / 8, nb = c1 - c0 + 1;
+  std::vector<uint8_t> mask(size_t(nb), 0);
+  for (int x = x0; x <= x1; ++x) mask[size_t(x / 8 - c0)] |= uint8_t(0x80 >> (x % 8));
+  std::vector<std::vector<uint8_t>> packed(size_t(h) + 1);   // by cell row + 1 (0: a grid line)
+  auto pack = [&](int r) -> const std::vector<uint8_t>& {
+    std::vector<uint8_t>& out = packed[size_t(r + 1)];
+    if (!out.empty()) return out;
+    out.assign(size_t(4 * nb), 0);
+    for (int x = x0; x <= x1; ++x) {
+      const int c = col[size_t(x - x0)];
+      const int v = r < 0 || c < 0 ? 8 : colour[size_t(r * w + c)];
+      const uint8_t bit = uint8_t(0x80 >> (x % 8));
+      for (int p = 0; p < 4; ++p)
+        if ((v >> p) & 1) out[size_t(p * nb + x / 8 - c0)] |= bit;
+    }
+    return out;
+  };
+  const size_t first = size_t(y0) * routines::kRowBytes + size_t(c0);
+  std::vector<uint8_t> bytes(size_t(y1 - y0) * routines::kRowBytes + size_t(nb));
+  const uint16_t seg = routines::GfxState->ActiveSeg;
+  routines::GfxReg(routines::kGfxMode, 0);
+  for (int p = 0; p < 4; ++p) {
+    routines::GfxReg(routines::kGfxReadMap, uint8_t(p));
+    pc::ReadBlock(seg, uint16_t(first), bytes);
+    for (int y = y0; y <= y1; ++y) {
+      const uint8_t* src = pack(row[size_t(y - y0)]).data() + size_t(p * nb);
+      uint8_t* line = bytes.data() + size_t(y - y0) * routines::kRowBytes;
+      for (int i = 0; i < nb; ++i) line[i] = uint8_t((line[i] & ~mask[size_t(i)]) | (src[i] & mask[size_t(i)]));
+    }
+    routines::SeqReg(routines::kSeqMapMask, uint8_t(1 << p));
+    pc::WriteBlock(seg, uint16_t(first), bytes);
+  }
+  routines::SeqReg(routines::kSeqMapMask, 0x0F);
+  routines::GfxReg(routines::kGfxReadMap, 0);
+}
+
 void ZoomTool(int16_t& X1, int16_t& Y1, int16_t& X2, int16_t& Y2, int16_t& Zoom, int16_t& Done) {
   auto& s = Settings();
   Done = 0;
   int w = X2 - X1, h = Y2 - Y1;
-  if (w <= 0 || h <= 0 || Zoom < 1) {
+  if (w <= 0 || h <= 0 || Zoom < 2) {
     basic::BeepStmt();
     return;
   }
@@ -442,7 +486,8 @@ void ZoomTool(int16_t& X1, int16_t& Y1, int16_t& X2, int16_t& Y2, int16_t& Zoom,
   int16_t colour = Colour();
   ZoomWindow zw;
   bool placed = ZoomWindowPlace(X1, Y1, X2, Y2, Zoom, zw.x, zw.y);
-  if (w * h + 16 > 3000 || !placed) {
+  bool on_screen = X1 >= 0 && Y1 >= 0 && X2 < ScreenW() && Y2 < ScreenH();
+  if (int64_t(w) * h + 16 > 3000 || !placed || !on_screen) {
     basic::BeepStmt();
     SetMousePointer(2);
     s[slot::kSnapOn] = snap;
@@ -579,6 +624,26 @@ bool PickSwapColors(int16_t X, int16_t Y, int16_t W, int16_t H, int16_t& OldColo
   routines::ShowCursor();
   s[slot::kSnapOn] = snap;
   return done;
+}
+
+void SwapColorTool(int16_t& X, int16_t& Y, int16_t& CellWidth, int16_t& CellHeight,
+                   int16_t& /*ToolColor*/) {
+  auto& s = Settings();
+  for (;;) {
+    int16_t old_colour = 0, new_colour = 0;
+    if (!PickSwapColors(X, Y, CellWidth, CellHeight, old_colour, new_colour)) return;
+    int16_t keep = s[slot::kDrawColor];
+    s[slot::kDrawColor] = kXor15;
+    for (;;) {
+      int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0, button = 0, flags = 0;
+      routines::MouseState(x1, y1, button);
+      BoxTool(x1, y1, x2, y2, kBoxSelect, button, kXor14, flags);
+      if (button == 2) break;
+      SwapColorRect(x1, y1, x2, y2, old_colour, new_colour);
+      s[slot::kDrawingChanged] = -1;
+    }
+    s[slot::kDrawColor] = keep;
+  }
 }
 
 void SwapColorRect(int16_t& X1, int16_t& Y1, int16_t& X2, int16_t& Y2, int16_t& OldColor,

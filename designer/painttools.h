@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace designer {
@@ -35,13 +36,23 @@ void BrushStep(int16_t X0, int16_t Y0, int16_t X1, int16_t Y1);
 
 // The zoom editor over the selection (X1, Y1)-(X2, Y2). Done -1 when it ran,
 // 0 when the selection was refused (empty, too large, or a window that would
-// not fit on the screen). X2 and Y2 serve as work variables.
+// not fit on the screen). Zoom is at least 2. X2 and Y2 serve as work variables.
 void ZoomTool(int16_t& X1, int16_t& Y1, int16_t& X2, int16_t& Y2, int16_t& Zoom, int16_t& Done);
+// The zoom window's grid (when the pixel grid is on) and its magnified
+// cells, top-left at (X, Y), for every pixel of Copy (a graphics image of
+// the selection) but its last column and row; Zoom at least 2.
+void DrawZoomCells(int16_t X, int16_t Y, int16_t Zoom, std::span<const uint8_t> Copy);
 // Where the zoom window of a w x h selection at (X1, Y1) goes with
 // magnification Zoom; false when it would leave the screen.
 bool ZoomWindowPlace(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, int16_t Zoom, int16_t& X,
                      int16_t& Y);
 
+// Picks an old and a new colour in a window like the palette's colour rows
+// (at the palette's place and cell size), then swaps them in every
+// rectangle selected until the right button; a right click in the picker
+// ends the tool. ToolColor is not used.
+void SwapColorTool(int16_t& X, int16_t& Y, int16_t& CellWidth, int16_t& CellHeight,
+                   int16_t& ToolColor);
 // The picker window of the colour swap: false when it was closed with the
 // right button, else OldColor and NewColor hold the two picks.
 bool PickSwapColors(int16_t X, int16_t Y, int16_t W, int16_t H, int16_t& OldColor,

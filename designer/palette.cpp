@@ -8,8 +8,10 @@
 #include <span>
 #include <string>
 
+#include "designer/blockops.h"
 #include "designer/canvas.h"
 #include "designer/gdialog.h"
+#include "designer/painttools.h"
 #include "designer/shapetools.h"
 #include "designer/state.h"
 #include "formrt/gfxops.h"
@@ -28,6 +30,7 @@ namespace {
 
 constexpr uint16_t kPaletteSaveSeg = 0xAA00;
 constexpr int16_t kXor14 = 0x180E, kXor15 = 0x180F;
+constexpr int16_t kCmdBlock = 35;   // Settings(7) while a block is dragged
 constexpr int16_t kFirstTool = 16, kSwatchCell = 31, kNoCell = 32;
 
 struct PaletteState {
@@ -207,6 +210,9 @@ void DrawWindow(const Geometry& p) {
 
 struct ToolRun {
   int16_t& tool_color;
+  const Geometry& palette;
+  std::vector<int16_t>& paste;
+  std::vector<int16_t>& mask;
 };
 
 void RunBox(int16_t mode, int16_t op) {
@@ -225,13 +231,52 @@ void RunPolygon(ToolRun&) {
   PolygonTool(g.x, g.y, kXor14);
 }
 void Run3DButton(ToolRun&) { RunBox(kBox3DButton, kXor15); }
+void RunScribble(ToolRun&) { ScribbleTool(); }
+void RunBrush(ToolRun&) {
+  int16_t x = 16, y = 16;
+  BrushTool(x, y);
+}
+void RunFill(ToolRun&) { FloodFill(""); }
+// Selections until one is zoomed or the right button ends the loop.
+void RunZoom(ToolRun& t) {
+  for (;;) {
+    ScreenBackup(2);
+    t.tool_color = kXor14;
+    int16_t x1 = g.x, y1 = g.y, x2 = 0, y2 = 0, button = 0, flags = 0, zoom = 8, done = 0;
+    BoxTool(x1, y1, x2, y2, kBoxSelect, button, t.tool_color, flags);
+    if (button == 2) return;
+    ZoomTool(x1, y1, x2, y2, zoom, done);
+    if (done) return;
+  }
+}
+void RunColorSwap(ToolRun& t) {
+  int16_t x = t.palette.X, y = t.palette.Y, w = t.palette.W, h = t.palette.H;
+  SwapColorTool(x, y, w, h, t.tool_color);
+}
+void RunPrintText(ToolRun&) {
+  ScreenBackup(2);
+  PrintTextTool();
+}
 
-// What each tool cell runs (ids 16 to 31). The paint tools, the zoom and
-// select loops and the text tool come with their own modules.
+// A block selected here is picked up without the mask of an icon pasted
+// before and dragged as the Edit menu's block commands do.
+void RunSelectBlock(ToolRun& t) {
+  t.tool_color = kXor14;
+  int16_t x1 = g.x, y1 = g.y, x2 = 0, y2 = 0, button = 0, flags = 0;
+  BoxTool(x1, y1, x2, y2, kBoxSelect, button, t.tool_color, flags);
+  if (button == 2) return;
+  PasteHasMask = 0;
+  t.mask.assign(1, 0);
+  Settings()[slot::kCommand] = kCmdBlock;
+  int16_t extra_w = 0, extra_h = 0, mode = kDragPickUp;
+  DragBlock(x1, y1, x2, y2, flags, extra_w, extra_h, mode, t.paste, t.mask);
+}
+
+// What each tool cell runs (ids 16 to 31); the swatch cell runs nothing.
 using ToolFn = void (*)(ToolRun&);
 constexpr ToolFn kTools[16] = {
-    RunLine, RunBoxOutline, RunRoundBox, RunFilledBox, RunArc,  RunCircle, RunPolygon,  nullptr,
-    nullptr, nullptr,       nullptr,     nullptr,      nullptr, nullptr,   Run3DButton, nullptr,
+    RunLine,  RunBoxOutline, RunRoundBox, RunFilledBox, RunArc,         RunCircle,    RunPolygon,  RunScribble,
+    RunBrush, RunFill,       RunZoom,     RunColorSwap, RunSelectBlock, RunPrintText, Run3DButton, nullptr,
 };
 
 void Close(const Geometry& p, int16_t snap) {
@@ -254,8 +299,6 @@ int16_t HitCell(int16_t x, int16_t y) {
 
 void DrawPalette(int16_t& X, int16_t& Y, int16_t& CellWidth, int16_t& CellHeight, int16_t& ToolColor,
                  std::vector<int16_t>& PasteBuf, std::vector<int16_t>& MaskBuf) {
-  (void)PasteBuf;
-  (void)MaskBuf;
   auto& s = Settings();
   const Geometry p{X, Y, CellWidth, CellHeight};
   LoadIcons();
@@ -309,7 +352,7 @@ void DrawPalette(int16_t& X, int16_t& Y, int16_t& CellWidth, int16_t& CellHeight
     g.y = y;
     ScreenBackup(0);
     s[slot::kCommand] = id;
-    ToolRun t{ToolColor};
+    ToolRun t{ToolColor, p, PasteBuf, MaskBuf};
     run(t);
     ScreenBackup(2);
     return;

@@ -29,7 +29,7 @@ namespace slot = formrt::slot;
 
 namespace {
 
-constexpr int16_t kKeyF10 = -68, kKeyEnter = 13, kKeyEsc = 27;
+constexpr int16_t kKeyF10 = -68;
 constexpr int16_t kXor15 = 0x180F, kXor14 = 0x180E, kXor8 = 0x1808, kXor7 = 0x1807;
 constexpr int16_t kCmdCircle = 21, kCmdCircleAspect = 25, kCmdCurve = 37, kCmdFlip = 50;
 constexpr float kPi = 3.141f;
@@ -581,20 +581,21 @@ int16_t RadiusTo(int16_t qx, int16_t qy, int16_t x, int16_t y) {
   return Round(std::sqrt(dx * dx + dy * dy));
 }
 
-// The radius step of polygons and circles: the preview drawn at the radius
-// the pointer gives while no button is held, until a button. R is -1 while
-// nothing was drawn; false when F10 restored the screen.
+// The radius step of polygons and circles: the radius follows the pointer
+// at every poll, the preview only while no button is held. Guide is the
+// preview's radius, -1 while nothing is drawn; R the radius when a button
+// ended the step. False when F10 restored the screen.
 template <class Preview>
-bool RadiusStep(Cursor& c, int16_t qx, int16_t qy, int16_t& r, Event& e, Preview preview) {
-  r = -1;
+bool RadiusStep(Cursor& c, int16_t qx, int16_t qy, int16_t& r, int16_t& guide, Event& e, Preview preview) {
+  guide = -1;
   for (;;) {
     e = Poll(c);
     if (Restored(e)) return false;
-    int16_t nr = RadiusTo(qx, qy, e.x, e.y);
-    if (nr != r && e.button == 0) {
-      if (r >= 0) preview(r);
-      r = nr;
-      preview(r);
+    r = RadiusTo(qx, qy, e.x, e.y);
+    if (r != guide && e.button == 0) {
+      if (guide >= 0) preview(guide);
+      guide = r;
+      preview(guide);
     }
     if (e.button >= 1) return true;
   }
@@ -618,14 +619,14 @@ void PolygonTool(int16_t X, int16_t Y, int16_t ColorOp) {
     if (Restored(e)) continue;
     if (e.button == 2) break;
     if (e.button != 1) continue;
-    int16_t qx = e.x, qy = e.y, r = -1;
+    int16_t qx = e.x, qy = e.y, r = 0, guide = -1;
     AcceptClick();
     auto preview = [&](int16_t radius) {
       DrawPolygon(qx, qy, g_polygon_sides, radius, g_polygon_start, to_draw, ColorOp);
     };
-    if (!RadiusStep(c, qx, qy, r, e, preview)) continue;
-    if (r >= 0) DrawPolygon(qx, qy, g_polygon_sides, r, g_polygon_start, to_draw, ColorOp);
-    if (e.button == 1 && r >= 0) {
+    if (!RadiusStep(c, qx, qy, r, guide, e, preview)) continue;
+    if (guide >= 0) preview(guide);
+    if (e.button == 1) {
       CursorOff(c);
       DrawPolygon(qx, qy, g_polygon_sides, r, g_polygon_start, to_draw, DrawColor());
       CursorOn(c);
@@ -652,18 +653,14 @@ void CircleTool(int16_t X, int16_t Y, int16_t& ColorOp) {
     if (Restored(e)) continue;
     if (e.button == 2) break;
     if (e.button != 1) continue;
-    int16_t qx = e.x, qy = e.y, r = -1;
+    int16_t qx = e.x, qy = e.y, r = 0, guide = -1;
     AcceptClick();
     // The radius, the guide circle following the pointer.
     auto preview = [&](int16_t radius) { GuideEllipse(qx, qy, radius, ColorOp, 0, 0); };
-    if (!RadiusStep(c, qx, qy, r, e, preview)) continue;
+    if (!RadiusStep(c, qx, qy, r, guide, e, preview)) continue;
     bool again = false;
-    if (r < 0) {
-      r = RadiusTo(qx, qy, e.x, e.y);
-      GuideEllipse(qx, qy, r, ColorOp, 0, 0);
-    }
+    if (guide >= 0) preview(guide);
     if (e.button == 2) {
-      GuideEllipse(qx, qy, r, ColorOp, 0, 0);
       AcceptClick();
       continue;
     }
@@ -674,6 +671,7 @@ void CircleTool(int16_t X, int16_t Y, int16_t& ColorOp) {
     int32_t bx = std::max(1, std::abs(qx - e.x)), by = std::max(1, std::abs(qy - e.y));
     s[slot::kCommand] = kCmdCircleAspect;
     int16_t xs = 0, ys = 0;
+    bool shown = false;
     do {
       e = Poll(c);
       if (Restored(e)) {
@@ -684,16 +682,17 @@ void CircleTool(int16_t X, int16_t Y, int16_t& ColorOp) {
       int16_t ax = int16_t(std::min<int32_t>(adx * 32760 / bx, 32766));
       int16_t ay = int16_t(std::min<int32_t>(ady * 32760 / by, 32766));
       int16_t nxs = ady > adx ? int16_t(0) : ax, nys = ady > adx ? ay : int16_t(0);
-      if (nxs != xs || nys != ys) {
-        GuideEllipse(qx, qy, r, ColorOp, xs, ys);
+      if (!shown || nxs != xs || nys != ys) {
+        if (shown) GuideEllipse(qx, qy, r, ColorOp, xs, ys);
         xs = nxs;
         ys = nys;
         GuideEllipse(qx, qy, r, ColorOp, xs, ys);
+        shown = true;
       }
     } while (e.button != 0);
     s[slot::kCommand] = kCmdCircle;
     if (again) continue;
-    GuideEllipse(qx, qy, r, ColorOp, xs, ys);
+    if (shown) GuideEllipse(qx, qy, r, ColorOp, xs, ys);
     // Dragged back onto the centre both scales are 0: a round circle, not a
     // flat line.
     double aspect = xs != 0 ? 32767.0 / xs : ys != 0 ? ys / 32767.0 : 1.0;

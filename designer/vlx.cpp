@@ -14,6 +14,8 @@
 #include "designer/gdialog.h"
 #include "designer/mainloop.h"
 #include "designer/menus.h"
+#include "designer/palette.h"
+#include "designer/shapetools.h"
 #include "formrt/settings.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
@@ -398,6 +400,8 @@ void ResetDesignerState() {
   ResetCanvasState();
   ResetMenuState();
   ResetFileDialogs();
+  ResetPaletteState();
+  ResetShapeToolState();
   ResetGetDefsState();
 }
 

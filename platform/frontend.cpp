@@ -169,14 +169,16 @@ int Main(int argc, char** argv, const ProgramStart& start) {
     return 0;
   }
   Config config = ConfigFromEnv();
+  // The front end first: a run that cannot show anything makes no folder either.
+  config.frontend = ChooseFrontEnd(config, start);
+  if (config.frontend.empty()) return 2;
   std::string why;
   if (!CheckSettings(config, why)) {
     Log(why);
     return 2;
   }
-  config.frontend = ChooseFrontEnd(config, start);
-  if (config.frontend.empty()) return 2;
   config.virtual_time = config.frontend == "headless";
+  if (start.prepare) start.prepare();
 
   SetSdlTitle(start.name);
   Reset(config);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <bitset>
 #include <cmath>
+#include <cstring>
 
 #include "frontend.h"
 #include "keyboard.h"
@@ -87,6 +88,12 @@ struct Window {
   uint32_t last_present = 0;
   uint32_t last_pump = 0;
   std::vector<uint32_t> shown;   // the last picture presented
+  // What the last rendered picture was made of: while none of it moves, an
+  // idle window renders nothing.
+  bool rendered = false;
+  uint64_t rendered_changes = 0, rendered_blink = 0;
+  PointerView rendered_pointer;
+  uint64_t renders = 0;          // pictures rendered, for the window's tests
   std::bitset<512> held;         // keys down, released when focus goes
   bool cursor_hidden = false;
   IdleHookFn chained_idle = nullptr;
@@ -203,11 +210,30 @@ void Show(Frame& f, bool force) {
   SDL_RenderPresent(g_win.renderer);
 }
 
+bool SamePointer(const PointerView& a, const PointerView& b) {
+  return a.visible == b.visible && (!a.visible ||
+         (a.graphics == b.graphics && a.x == b.x && a.y == b.y && a.hot_x == b.hot_x &&
+          a.hot_y == b.hot_y && a.text_screen_mask == b.text_screen_mask &&
+          a.text_cursor_mask == b.text_cursor_mask &&
+          std::memcmp(a.screen_mask, b.screen_mask, sizeof a.screen_mask) == 0 &&
+          std::memcmp(a.cursor_mask, b.cursor_mask, sizeof a.cursor_mask) == 0));
+}
+
 void Present(bool force) {
   if (!g_win.renderer) return;
   uint32_t now = SDL_GetTicks();
   if (!force && now - g_win.last_present < kFrameMs) return;
   g_win.last_present = now;
+  uint64_t changes = VideoChanges(), blink = TextBlinkPhase();
+  PointerView pointer = MousePointer();
+  if (!force && g_win.rendered && changes == g_win.rendered_changes && blink == g_win.rendered_blink &&
+      SamePointer(pointer, g_win.rendered_pointer))
+    return;
+  g_win.rendered = true;
+  g_win.rendered_changes = changes;
+  g_win.rendered_blink = blink;
+  g_win.rendered_pointer = pointer;
+  ++g_win.renders;
   Frame f;
   RenderFrame(f);
   Show(f, force);
@@ -292,6 +318,8 @@ bool SdlAvailable(std::string& why) {
   g_win.video = true;
   return true;
 }
+
+uint64_t SdlRenders() { return g_win.renders; }
 
 void SdlShowFrame(const Frame& frame) {
   if (!g_win.renderer) return;

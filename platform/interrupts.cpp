@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "pc.h"
+#include "video.h"
 
 namespace pc {
 namespace {
@@ -120,6 +121,9 @@ uint8_t In(uint16_t port) {
 }
 
 void Out(uint16_t port, uint8_t value) {
+  // The display adapters' ports, MDA/Hercules, EGA/VGA and CGA: a write may
+  // change the picture.
+  if (port >= 0x3B0 && port <= 0x3DF) NoteVideoChange();
   auto it = g_ports.find(port);
   if (it == g_ports.end() || !it->second.second) return;
   it->second.second(port, value);

@@ -14,6 +14,14 @@ Vga g_vga;
 VgaMemory g_vmem;
 
 namespace {
+// Never reset, not even by a power-on: a front end's last look stays older.
+uint64_t g_video_changes = 1;
+}  // namespace
+
+uint64_t VideoChanges() { return g_video_changes; }
+void NoteVideoChange() { ++g_video_changes; }
+
+namespace {
 
 // A program that polls the status port waits for the beam; the clock is told
 // every so often, so a wait for retrace sees time pass while a detection loop of
@@ -356,6 +364,7 @@ void VgaSetMode(const ModeInfo& mode, bool clear_memory) {
   m.width = m.width < 1 ? 1 : (m.width > 1024 ? 1024 : m.width);
   m.height = m.height < 1 ? 1 : (m.height > 768 ? 768 : m.height);
   g_vga.mode = m;
+  NoteVideoChange();
   LoadModeRegisters(m);
   if (clear_memory) ClearModeMemory(m);
 }
@@ -369,6 +378,7 @@ void VgaSetDisplayStart(uint16_t byte_offset) {
   g_vga.crtc.reg[kCrtcStartHigh] = uint8_t(units >> 8);
   g_vga.crtc.reg[kCrtcStartLow] = uint8_t(units);
   CrtcDerive();
+  NoteVideoChange();
 }
 
 }  // namespace pc

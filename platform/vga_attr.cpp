@@ -60,6 +60,7 @@ uint8_t VgaPaletteReg(int index) {
 
 void VgaSetPaletteReg(int index, uint8_t value) {
   if (index < 0 || index > 16) return;
+  NoteVideoChange();
   if (index == 16)
     g_vga.attr.overscan = value;
   else

@@ -59,6 +59,7 @@ void VgaDac(int index, uint8_t& r, uint8_t& g, uint8_t& b) {
 
 void VgaSetDac(int index, uint8_t r, uint8_t g, uint8_t b) {
   if (index < 0 || index > 255) return;
+  NoteVideoChange();
   uint8_t* c = g_vga.dac.rgb[index];
   c[0] = uint8_t(r & 0x3F);
   c[1] = uint8_t(g & 0x3F);

@@ -75,6 +75,7 @@ uint8_t ApertureRead(uint32_t a) {
 
 void ApertureWrite(uint32_t a, uint8_t value) {
   const Vga& v = g_vga;
+  NoteVideoChange();
   if (a <= v.a_last) {
     if (v.a_window) PlanarWrite((a - 0xA0000) & 0xFFFF, value);
   } else if (a >= v.b_first && a <= v.b_last) {
@@ -86,6 +87,7 @@ void ApertureWrite(uint32_t a, uint8_t value) {
 // once; every other case byte by byte.
 void ApertureWriteBlock(uint32_t a, const uint8_t* bytes, uint32_t n) {
   const Vga& v = g_vga;
+  NoteVideoChange();
   const GfxRegs& g = v.gfx;
   bool plain = a + n - 1 <= v.a_last && v.a_window && !v.seq.chain4 && g.write_mode == 0 &&
                (g.rotate | g.function) == 0 && g.enable_set_reset32 == 0 && g.bit_mask32 == ~0u;

@@ -364,6 +364,12 @@ constexpr size_t kDumpHeader = 806;
 
 }  // namespace
 
+uint64_t TextBlinkPhase() {
+  if (g_vga.mode.layout != Layout::Text) return 0;
+  // The cursor turns every 8 frames, the characters every 16.
+  return MachineMicros() / kFrameMicros / 8 + 1;
+}
+
 void RenderFrame(Frame& frame) {
   int w, h;
   PictureSize(w, h);

@@ -40,6 +40,17 @@ void VgaSetDisplayStart(uint16_t byte_offset);
 // Plane bytes, for dumps and tests (plane 0-3, offset 0-65535).
 uint8_t VgaPlaneByte(int plane, uint16_t offset);
 
+// A count that moves on every change that can alter the picture: a write to
+// video memory or to an adapter port (3B0h-3DFh), a mode set, a palette, DAC
+// or start-address load. A front end that finds it where it was has no new
+// picture to render, save what moves by itself: the text cursor and blinking
+// characters (TextBlinkPhase) and the mouse pointer, drawn over the picture.
+uint64_t VideoChanges();
+void NoteVideoChange();
+// Moves whenever the text cursor or the blinking characters turn on or off;
+// 0 outside text modes.
+uint64_t TextBlinkPhase();
+
 // ROM character sets: 256 glyphs of 8, 14 or 16 rows, one byte a row, bit 7 left.
 const uint8_t* RomFont(int height);
 

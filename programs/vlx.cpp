@@ -4,7 +4,6 @@
 #include "programs/suite.h"
 
 int main(int argc, char** argv) {
-  InstallShippedAssets();
   pc::AddProgramRegistrar(RegisterSuite);
-  return pc::Main(argc, argv, {"VLX", false});
+  return pc::Main(argc, argv, {"VLX", false, InstallShippedAssets});
 }

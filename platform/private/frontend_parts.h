@@ -31,6 +31,9 @@ std::string SdlTitle();
 void SdlShowFrame(const Frame& frame);
 bool SdlReadWindow(Frame& out);
 void SdlWindowToPicture(int wx, int wy, int& px, int& py);
+// Pictures the window has rendered since it opened: an unchanged picture is
+// not rendered again.
+uint64_t SdlRenders();
 // The idle wait under wall time: sleeps until a host event or max_us.
 void SdlWait(uint64_t max_us);
 }  // namespace pc

@@ -183,6 +183,14 @@ TEST_F(FileDialogs, AFolderFullerThanTheListShowsTheFirstNamesAndSaysSo) {
   ASSERT_EQ(list.size(), size_t(kMaxListedFiles) + 1);
   EXPECT_EQ(list[1], "F00000.PCX   ");
   EXPECT_EQ(list.back(), "F32766.PCX   ");
+  // The Open dialog says so before it shows them.
+  Begin("shot filedlgs-too-many\npress Enter\n" + kReact + "shot filedlgs-too-many-list\npress Esc\n");
+  std::string drive = "C", dir = "\\MANY", name, ext = ".PCX";
+  int16_t options = 0, choice = 0;
+  OpenFileDialog(drive, dir, name, ext, options, choice);
+  EXPECT_EQ(choice, kDlgCancelled);
+  EXPECT_TRUE(Shows(Shot("too-many"), "Only the first 32767 files are listed."));
+  EXPECT_TRUE(Shows(Shot("too-many-list"), "F00000.PCX"));
   fs::remove(root_ / "MANY" / "F32767.PCX");
   EXPECT_TRUE(ReadFileList("C:\\MANY\\*.PCX", list, found)) << "exactly as many as it holds";
   EXPECT_EQ(list.size(), size_t(kMaxListedFiles) + 1);
@@ -456,7 +464,18 @@ TEST_F(FileDialogs, LineTypeStoresTheChosenMaskAndKeepsTheCustomText) {
   // The custom mask typed and chosen by its hot keys.
   Begin("shot filedlgs-linetype\npress Alt+M\npress Alt+M\ntype \"1010\"\npress Enter\n");
   LineTypeDialog();
-  EXPECT_TRUE(Shows(Shot("linetype"), "1111111111111111")) << "a blank custom mask starts as all ones";
+  auto opened = Shot("linetype");
+  EXPECT_TRUE(Shows(opened, "1111111111111111")) << "a blank custom mask starts as all ones";
+  // The solid sample beside A: a black line of 115 pixels on the grey.
+  bool solid = false;
+  for (int y = 0; y < 480 && !solid; ++y)
+    for (int x = 1, run = 0; x < 640; ++x) {
+      int p = screentext::Pixel(opened, x, y);
+      if (p == 0 && (run > 0 || screentext::Pixel(opened, x - 1, y) == 7)) ++run;
+      else if (p == 7 && run == 115) solid = true;
+      else run = 0;
+    }
+  EXPECT_TRUE(solid) << "the line samples are drawn over the option captions";
   EXPECT_EQ(S(slot::kLineStyle), 0b1010);
   // Cancel changes nothing, but the text typed is kept.
   // It opens on the custom option: one hot key reaches the text.
@@ -511,6 +530,30 @@ TEST_F(FileDialogs, CheckMemoryWarnsWhenShort) {
   flag = 1;   // far memory this time, enough of it
   CheckMemory(flag, 1000);
   EXPECT_EQ(flag, 0);
+}
+
+TEST_F(FileDialogs, InEightPixelCellsTheFileDialogsShowTheirButtons) {
+  File("E/ONE.PCX");
+  Begin("shot filedlgs-open-60\npress Esc\n" + kReact + "shot filedlgs-saveas-60\npress Esc\n" + kReact +
+        "shot filedlgs-print-60\npress Esc\n");
+  S(slot::kTextLines) = 60;
+  ModeWait = 0;   // the script's keys are for the dialogs
+  SetTextLines();
+  ASSERT_EQ(S(slot::kCellHeight), 8);
+  std::string drive = "C", dir = "\\E", name = "ONE", ext = ".PCX";
+  int16_t options = 1, choice = 0, mode = 2, err = 0;
+  try {
+    OpenFileDialog(drive, dir, name, ext, options, choice);
+    SaveAsDialog(drive, dir, name, ext, mode, "Save File", err, choice);
+    PrintScreenDialog();
+  } catch (const pc::MachineStop& stop) {
+    FAIL() << stop.status << " " << stop.why;
+  }
+  for (const char* shot : {"open-60", "saveas-60", "print-60"}) {
+    auto shown = Shot(shot);
+    EXPECT_TRUE(Shows(shown, "ancel")) << shot;   // its hot key C is printed in colour 15
+  }
+  EXPECT_TRUE(Shows(Shot("open-60"), "ONE.PCX"));
 }
 
 // ---- The main loop opens them -----------------------------------------------------------

@@ -85,13 +85,13 @@ TEST_F(MainLoopTest, ExitProgramEndsTheLoopAndOtherCommandsReturnToIt) {
   for (int16_t col = 0; col < kMenuCols; ++col)
     for (int16_t row = 1; row < kMenuRows; ++row) {
       if (col == 0 && row == 12) continue;
-      if (col == 1 && row == 7) continue;   // Measure waits for the mouse
+      if (col == 1 && row <= 7) continue;   // the block commands and Measure wait for the mouse
       if (col == 2 && row >= 4) continue;   // so do the shape tools
       // Print Text, the tile palette and the palette editor wait for input.
       if ((col == 2 && (row == 1 || row == 3)) || (col == 3 && row == 3)) continue;
       // The dialogs wait for their keys (their own tests run them).
       if ((col == 0 && row == 9) || (col == 3 && (row == 1 || row == 2 || row == 5))) continue;
-      if (col == 4 && row == 1) continue;   // field definition waits for its keys
+      if (col == 4 && row == 1) continue;   // field definition waits for the cursor keys
       S(slot::kCommand) = 50;
       EXPECT_TRUE(RunCommand(col, row)) << col << "," << row;
       EXPECT_EQ(S(slot::kCommand), 0) << col << "," << row;

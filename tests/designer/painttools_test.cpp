@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <queue>
 #include <set>
-#include <sstream>
 #include <vector>
 
 #include "designer/designer_fixture.h"
@@ -26,31 +25,9 @@ class PaintTools : public DesignerTest {
   // A run of a tool on the script; the machine stops when the script is
   // used up before the tool ends.
   void Begin(const std::string& script, pc::Adapter adapter = pc::Adapter::Vga) {
-    Start(adapter, true, Paced(script));
+    Start(adapter, true, HandPaced(script));
     S(slot::kSnapOn) = 0;
     ResetPaintTools();
-  }
-  // Input as a hand gives it: each step held for a few polls (the pointer
-  // stays where it was), so that a tool's ClearInput after a click does not
-  // take the key that a user would press only later.
-  static std::string Paced(const std::string& script) {
-    std::istringstream in(script);
-    std::string line, out, hold = "move 0 0";
-    while (std::getline(in, line)) {
-      if (line.rfind("move", 0) == 0) hold = line;
-      out += line + "\n";
-      for (int i = 0; i < 4; ++i) out += hold + "\n";
-    }
-    return out;
-  }
-  template <class F>
-  bool Run(F f) {
-    try {
-      f();
-      return true;
-    } catch (const pc::MachineStop&) {
-      return false;
-    }
   }
   int At(int x, int y) { return routines::GetPixelColor(int16_t(x), int16_t(y)); }
   pc::RawDump Shot(const std::string& name) {
@@ -148,7 +125,7 @@ TEST_F(PaintTools, FillToolFillsAtEachClickUntilTheRightButton) {
   routines::DrawBox(99, 49, 639, 151, 12);
   routines::DrawBox(300, 300, 400, 400, 5);
   S(slot::kDrawColor) = 12;
-  ASSERT_TRUE(Run([] { FloodFill(""); }));
+  ASSERT_TRUE(RunTool([] { FloodFill(""); }));
   EXPECT_EQ(At(200, 100), 12);
   EXPECT_EQ(At(639, 150), 12);
   EXPECT_EQ(At(350, 350), 12) << "the second click filled the box";
@@ -205,6 +182,18 @@ TEST_F(PaintTools, BrushStepsJoinBothSquaresInEveryDirection) {
     }
 }
 
+TEST_F(PaintTools, ASweepGivenTheOtherDirectionsPathStillEnds) {
+  Start();
+  S(slot::kBrushHalf) = 2;
+  S(slot::kDrawColor) = 13;
+  int16_t x0 = 100, y0 = 100, x1 = 140, y1 = 300;
+  BrushSweepLeftUp(x0, y0, x1, y1);
+  int16_t x2 = 300, y2 = 300, x3 = 200, y3 = 290;
+  BrushSweepRightDown(x2, y2, x3, y3);
+  EXPECT_EQ(At(100, 100), 13);
+  EXPECT_EQ(At(300, 300), 13);
+}
+
 TEST_F(PaintTools, FastBrushDragLeavesOneStrokeInsideTheScreen) {
   // Three long jumps, two of them past the screen's edges.
   Begin("move 40 40\nmousedown left\nmove 600 400\nmove 639 2\nmove 1 479\nmouseup left\nmove 200 200\npress Esc\n");
@@ -212,7 +201,7 @@ TEST_F(PaintTools, FastBrushDragLeavesOneStrokeInsideTheScreen) {
   S(slot::kBrushHalf) = 4;
   S(slot::kDrawColor) = 10;
   int16_t x = 16, y = 16;
-  ASSERT_TRUE(Run([&] { BrushTool(x, y); }));
+  ASSERT_TRUE(RunTool([&] { BrushTool(x, y); }));
   auto px = PixelsOf(10);
   EXPECT_TRUE(Connected(px));
   EXPECT_TRUE(px.count({639, 0})) << "the square stops at the top right corner";
@@ -227,7 +216,7 @@ TEST_F(PaintTools, FastBrushDragLeavesOneStrokeInsideTheScreen) {
 TEST_F(PaintTools, ScribbleJoinsThePositionsWithLines) {
   Begin("move 100 100\nmousedown left\nmove 200 100\nmove 200 150\nmouseup left\npress Esc\n");
   S(slot::kDrawColor) = 6;
-  ASSERT_TRUE(Run([] { ScribbleTool(); }));
+  ASSERT_TRUE(RunTool([] { ScribbleTool(); }));
   for (int x = 100; x <= 200; ++x) EXPECT_EQ(At(x, 100), 6) << x;
   for (int y = 100; y <= 150; ++y) EXPECT_EQ(At(200, y), 6) << y;
   EXPECT_EQ(PixelsOf(6).size(), 151u);
@@ -245,7 +234,7 @@ class Zoom : public PaintTools {
   static int Colour(int x, int y) { return (x * 3 + y * 5) % 16; }
   bool ZoomOn(int x1, int y1, int w, int h, int16_t& done) {
     int16_t X1 = int16_t(x1), Y1 = int16_t(y1), X2 = int16_t(x1 + w), Y2 = int16_t(y1 + h), z = 8;
-    return Run([&] { ZoomTool(X1, Y1, X2, Y2, z, done); });
+    return RunTool([&] { ZoomTool(X1, Y1, X2, Y2, z, done); });
   }
 };
 
@@ -388,7 +377,7 @@ TEST_F(PaintTools, SwapPickerTakesTwoCellsAndRestoresTheScreen) {
   std::vector<uint8_t> before = Visible();
   int16_t from = -1, to = -1;
   bool picked = false;
-  ASSERT_TRUE(Run([&] { picked = PickSwapColors(180, 200, 36, 18, from, to); }));
+  ASSERT_TRUE(RunTool([&] { picked = PickSwapColors(180, 200, 36, 18, from, to); }));
   EXPECT_TRUE(picked);
   EXPECT_EQ(from, 4);
   EXPECT_EQ(to, 14);
@@ -398,7 +387,7 @@ TEST_F(PaintTools, SwapPickerTakesTwoCellsAndRestoresTheScreen) {
   EXPECT_EQ(Pixel(first, 180 + 8 * 36 - 10, 200 + 36 + 10), 4) << "the swatch shows the first pick";
 
   Begin("press Esc\n");
-  ASSERT_TRUE(Run([&] { picked = PickSwapColors(180, 200, 36, 18, from, to); }));
+  ASSERT_TRUE(RunTool([&] { picked = PickSwapColors(180, 200, 36, 18, from, to); }));
   EXPECT_FALSE(picked);
 }
 
@@ -409,7 +398,7 @@ TEST_F(PaintTools, PrintTextDrawsCharactersAndBackspaceRestoresTheCell) {
   for (int i = 0; i < 40; ++i) routines::DrawLine(int16_t(i * 16), 0, int16_t(639 - i * 7), 479, int16_t(i % 15 + 1));
   std::vector<uint8_t> before = Visible();
   S(slot::kDrawColor) = 14;
-  ASSERT_TRUE(Run([] { PrintTextTool(); }));
+  ASSERT_TRUE(RunTool([] { PrintTextTool(); }));
   auto typed = screentext::FromDump(Shot("typed"));
   EXPECT_EQ(screentext::TextAt(typed, 0, 1, 1, 14, 16), "A");
   EXPECT_EQ(Visible(), before) << "the cell is as it was";
@@ -440,7 +429,7 @@ TEST_F(PaintTools, PrintTextCursorKeys) {
   for (const Case& c : cases) {
     Begin(std::string(c.keys) + "press Esc\n");
     S(slot::kTextLines) = 30;
-    ASSERT_TRUE(Run([] { PrintTextTool(); })) << c.keys;
+    ASSERT_TRUE(RunTool([] { PrintTextTool(); })) << c.keys;
     int16_t col = 0, row = 0;
     PrintTextCursor(col, row);
     EXPECT_EQ(col, c.col) << c.keys;
@@ -451,7 +440,7 @@ TEST_F(PaintTools, PrintTextCursorKeys) {
 TEST_F(PaintTools, PrintTextLeftClickMovesTheCursorAndRightClickEnds) {
   Begin("move 100 40\nmousedown left\nmouseup left\ntype \"Q\"\nmousedown right\nmouseup right\n");
   S(slot::kDrawColor) = 12;
-  ASSERT_TRUE(Run([] { PrintTextTool(); }));
+  ASSERT_TRUE(RunTool([] { PrintTextTool(); }));
   // The click at (100, 40) is column 13, row 3; Q went there.
   EXPECT_EQ(screentext::TextAt(screentext::Live(), 32, 13, 1, 12, 16), "Q");
   int16_t col = 0, row = 0;

@@ -30,7 +30,7 @@ class PaletteTest : public DesignerTest {
     if (!dir_.empty()) c.drives['C'] = dir_.string();
   }
   // A machine with drive C: in a folder of its own; the script is paced as
-  // a hand gives input (each step held for a few polls).
+  // a hand gives input.
   void Begin(const std::string& script, pc::Adapter adapter = pc::Adapter::Vga) {
     if (dir_.empty()) {
       char tmpl[] = "/tmp/vlxpal-XXXXXX";
@@ -38,28 +38,12 @@ class PaletteTest : public DesignerTest {
       dir_ = tmpl;
       fs::create_directories(dir_ / "TILES");
     }
-    std::istringstream in(script);
-    std::string line, paced, hold = "move 0 0";
-    while (std::getline(in, line)) {
-      if (line.rfind("move", 0) == 0) hold = line;
-      paced += line + "\n";
-      for (int i = 0; i < 4; ++i) paced += hold + "\n";
-    }
-    Start(adapter, true, paced);
+    Start(adapter, true, HandPaced(script));
     S(slot::kSnapOn) = 0;
     static const uint8_t kDefault[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
     EgaPaletteStr.assign(std::begin(kDefault), std::end(kDefault));
     TilePathStr = "C:\\TILES";
     PasteBuf.assign(1, 0);
-  }
-  template <class F>
-  bool Run(F f) {
-    try {
-      f();
-      return true;
-    } catch (const pc::MachineStop&) {
-      return false;
-    }
   }
   static std::string Asset(const char* name) {
     std::ifstream in(std::string(VLX_PROGRAM_ASSETS) + "/" + name, std::ios::binary);
@@ -82,7 +66,7 @@ class PaletteTest : public DesignerTest {
   }
   bool Edit(int16_t& x, int16_t& y, int16_t& done) {
     int16_t w = 34, h = 18;
-    return Run([&] { PaletteEditor(x, y, w, h, done); });
+    return RunTool([&] { PaletteEditor(x, y, w, h, done); });
   }
   static std::string Keys(const char* key, int times) {
     std::string s;
@@ -193,7 +177,7 @@ TEST_F(TileTest, PickedTileFillsOnTheScreenGrid) {
   routines::DrawBox(21, 301, 203, 403, 9);
   std::vector<uint8_t> box = Visible();
   int16_t col = 3, y = 57;
-  ASSERT_TRUE(Run([&] { TilePalette(col, y, PasteBuf); }));
+  ASSERT_TRUE(RunTool([&] { TilePalette(col, y, PasteBuf); }));
   for (int py = 302; py <= 402; ++py)
     for (int px = 22; px <= 202; ++px)
       ASSERT_EQ(routines::GetPixelColor(int16_t(px), int16_t(py)), TilePixel(tiles, 147, px, py)) << px << "," << py;
@@ -224,6 +208,7 @@ TEST_F(TileTest, MissingOrShortFilesShowTheDosError) {
       {Asset(kTilePictureName), "", true, 53},                                   // no tile file
   };
   for (const Case& c : cases) {
+    TearDown();
     dir_.clear();
     Begin(std::string(c.pick ? ClickTile(147) : "") + "shot box\npress Enter\n");
     if (!c.picture.empty()) PutTileFile(kTilePictureName, c.picture);
@@ -233,7 +218,7 @@ TEST_F(TileTest, MissingOrShortFilesShowTheDosError) {
     size_t tones = Tones();
     PasteBuf.assign(3, 7);
     int16_t col = 3, y = 57;
-    ASSERT_TRUE(Run([&] { TilePalette(col, y, PasteBuf); })) << c.error;
+    ASSERT_TRUE(RunTool([&] { TilePalette(col, y, PasteBuf); })) << c.error;
     EXPECT_EQ(routines::WhichError(), c.error);
     EXPECT_EQ(Tones(), tones + (c.pick ? 0 : 1)) << "a beep before a picture error";
     EXPECT_NE(screentext::VisiblePlanes(screentext::FromDump(Shot("box")), 480), before) << "the box was shown";
@@ -251,7 +236,7 @@ TEST_F(TileTest, DraggedPaletteStaysOnTheScreen) {
   Picture();
   std::vector<uint8_t> before = Visible();
   int16_t col = 3, y = 57;
-  ASSERT_TRUE(Run([&] { TilePalette(col, y, PasteBuf); }));
+  ASSERT_TRUE(RunTool([&] { TilePalette(col, y, PasteBuf); }));
   EXPECT_EQ(col, 24);
   EXPECT_EQ(y, 480 - 176);
   auto shot = screentext::FromDump(Shot("moved"));

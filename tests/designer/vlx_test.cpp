@@ -220,6 +220,8 @@ class ConfigFile : public testmachine::TempMachine {};
 TEST_F(ConfigFile, AFailedWriteKeepsTheSettingsAlreadySaved) {
   ConfigDirStr = "C:\\";
   IconPathStr = "C:\\ICONS";
+  TilePathStr.clear();
+  FontPathStr.clear();
   ASSERT_TRUE(WriteConfig());
   const std::string saved = GetFile(c_ / "VLX.CNF");
   EXPECT_EQ(saved.substr(0, 10), "C:\\ICONS\r\n");

@@ -123,4 +123,28 @@ TEST_F(Window, TheFirstCloseOnlyWarnsTheSecondPowersOff) {
   }
 }
 
+TEST_F(Window, AnUnchangedPictureIsNotRenderedAgainAndAOneByteChangeIs) {
+  Open(1);
+  pc::Regs r;
+  r.ax = 0x0012;   // a graphics mode: nothing in it blinks
+  pc::Int(0x10, r);
+  // Each look of the window is at an input poll, at most one a frame.
+  auto look = [] {
+    SDL_Delay(20);
+    pc::InputPoll();
+    return pc::SdlRenders();
+  };
+  uint64_t first = look();
+  EXPECT_EQ(look(), first) << "nothing changed: nothing is rendered";
+  EXPECT_EQ(look(), first);
+  pc::Poke(0xA000, 40 * 80 + 10, 0xFF);
+  EXPECT_EQ(look(), first + 1) << "one byte of the picture changed";
+  EXPECT_EQ(look(), first + 1);
+  pc::Frame shown;
+  ASSERT_TRUE(pc::SdlReadWindow(shown));
+  int scale = shown.width / 640;
+  EXPECT_NE(shown.rgba[size_t(40 * scale) * size_t(shown.width) + size_t(80 * scale)] & 0xFFFFFF, 0u)
+      << "the changed byte is on the screen";
+}
+
 }  // namespace

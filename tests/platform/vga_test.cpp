@@ -443,3 +443,36 @@ TEST(VgaPorts, CrtcAnswersWhereTheCardPutsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VideoChanges, MoveOnEveryChangeThatCanAlterThePictureAndOnNothingElse) {
+  pc::Reset();
+  pc::VgaSetMode(Mode12(), true);
+  struct Case {
+    const char* what;
+    void (*act)();
+    bool moves;
+  } cases[] = {
+      {"a planar byte written", [] { pc::Poke(0xA000, 100, 0x5A); }, true},
+      {"a text byte written", [] { pc::Poke(0xB800, 2, 'A'); }, true},
+      {"a block of planar bytes", [] { pc::PokeW(0xA000, 200, 0x1234); }, true},
+      {"a DAC register through its ports", [] { pc::Out(0x3C8, 1), pc::Out(0x3C9, 63); }, true},
+      {"a palette register", [] { pc::VgaSetPaletteReg(3, 9); }, true},
+      {"the DAC loaded directly", [] { pc::VgaSetDac(2, 1, 2, 3); }, true},
+      {"the start address", [] { pc::VgaSetDisplayStart(80); }, true},
+      {"a mode set", [] { pc::VgaSetMode(Mode12(), false); }, true},
+      {"video memory read", [] { (void)pc::Peek(0xA000, 100); }, false},
+      {"the status port read", [] { (void)pc::In(0x3DA); }, false},
+      {"a byte of conventional memory", [] { pc::Poke(0x2000, 0, 1); }, false},
+      {"the keyboard port", [] { pc::Out(0x61, pc::In(0x61)); }, false},
+  };
+  for (const Case& c : cases) {
+    uint64_t before = pc::VideoChanges();
+    c.act();
+    EXPECT_EQ(pc::VideoChanges() != before, c.moves) << c.what;
+  }
+  EXPECT_EQ(pc::TextBlinkPhase(), 0u) << "nothing blinks in graphics modes";
+}
+
+}  // namespace

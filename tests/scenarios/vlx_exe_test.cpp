@@ -122,17 +122,17 @@ TEST_F(VlxExe, HelpNamesTheSettingsAndRunsNothing) {
     EXPECT_NE(r.out.find("Usage: vlx"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("PC_ADAPTER"), std::string::npos);
     EXPECT_NE(r.out.find("PC_SCRIPT"), std::string::npos);
-    EXPECT_FALSE(fs::exists(dir_ / "prog" / "VLX.CNF"));
+    EXPECT_TRUE(fs::is_empty(dir_ / "prog")) << "nothing is installed or written";
   }
 }
 
 TEST_F(VlxExe, WithNoDisplayAndNoScriptItSaysHowAndWritesNothing) {
-  Result r = Run({});
+  Result r = Run({{"PC_PROGRAM_DIR", (dir_ / "data" / "vlx").string()}});
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("PC_FRONTEND=headless"), std::string::npos) << r.err;
   EXPECT_TRUE(fs::is_empty(dir_ / "c")) << "no end.png or anything else in the starting folder";
-  EXPECT_FALSE(fs::exists(dir_ / "prog" / "VLX.CNF"));
+  EXPECT_FALSE(fs::exists(dir_ / "data")) << "not even the program folder is made";
 }
 
 TEST_F(VlxExe, SettingsThatCannotWorkStopItBeforeTheProgramStarts) {

@@ -18,10 +18,10 @@
 #include "platform/video.h"
 #include "programs/suite.h"
 
-// The drawing palette opens as the program starts; a user waits for it and
-// closes it with Esc. (The start-up puts the Esc that opens the palette into
-// the keyboard buffer in place of whatever was typed before it.)
-inline const std::string kClosePalette = "wait 1\npress Esc\n";
+// The drawing palette is open when the program starts; Esc closes it once
+// the program has started and opened it, and the program takes the Esc
+// before the steps that follow.
+inline const std::string kClosePalette = "wait 1\npress Esc\nwait 1\n";
 
 class VlxRun : public ::testing::Test {
  protected:
