@@ -8,14 +8,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
 
 #include "basic/basic.h"
 #include "basic/machine.h"
 #include "designer/fieldnames.h"
+#include "designer/filedlgs.h"
 #include "formrt/settings.h"
 #include "routines/numfmt.h"
 #include "routines/strtools.h"
@@ -115,44 +112,6 @@ const std::string& At(const std::vector<std::string>& a, size_t i) {
 }
 void Put(std::vector<std::string>& a, size_t i, std::string v) {
   if (i < a.size()) a[i] = std::move(v);
-}
-
-// A number typed into a range box: everything but the characters of a
-// number is dropped, then the text must be one number with digits that a
-// double holds. ErrFlag -1 when it is not.
-void ParseNumber(std::string& Text, int16_t& ErrFlag, double& Value) {
-  ErrFlag = -1;
-  Value = 0;
-  std::string kept;
-  for (char c : Text)
-    if (std::strchr("-+.eEdD0123456789", c) != nullptr && c != '\0') kept += c;
-  const size_t length = Text.size();
-  Text = kept;
-  Text.resize(length, ' ');
-  int points = 0, exponents = 0, digits = 0;
-  std::string c_form;
-  for (char c : kept) {
-    points += c == '.';
-    exponents += std::strchr("eEdD", c) != nullptr;
-    digits += std::isdigit(uint8_t(c)) != 0;
-    c_form += (c == 'd' || c == 'D') ? 'E' : c;
-  }
-  // A text without digits is no number at all (VAL would read it as 0).
-  if (points > 1 || exponents > 1 || digits == 0) return;
-  // A magnitude no double holds (from 1.79769313486232D+308 on) is refused
-  // rather than read.
-  if (!std::isfinite(std::strtod(c_form.c_str(), nullptr))) return;
-  Value = basic::Val(kept);
-  ErrFlag = 0;
-}
-
-// Short string space ends field definition before the next one is started.
-bool MemoryShort() {
-  if (basic::FreString() >= kShortMemoryBytes) return false;
-  std::vector<std::string> msg = {"WARNING!", "Out of Memory"};
-  int16_t style = 11;
-  MsgBoxG(msg, style);
-  return true;
 }
 
 double Range(const std::string& entry, double rejected) {
@@ -463,7 +422,9 @@ AttrOutcome FieldAttributes(const FieldExtent& Ext, int16_t& NumFields, formrt::
   }
   Settings()[slot::kFormChanged] = 1;
   WriteBackField(Ext, response, Fld, Formula, Help, Before);
-  return MemoryShort() ? kAttrShortMemory : kAttrDefined;
+  int16_t short_memory = 0;
+  CheckMemory(short_memory, kShortMemoryBytes);
+  return short_memory != 0 ? kAttrShortMemory : kAttrDefined;
 }
 
 }  // namespace designer

@@ -461,7 +461,7 @@ void OpenFileDialog(std::string& Drive, std::string& Dir, std::string& Name, std
     if (ExtensionAt(entry) == std::string::npos) entry += Ext;
     if (!HasDrive(entry)) routines::SelectDrive(Drive);
     routines::ChangeDirectory(Dir.empty() ? "\\" : Dir);
-    if (entry == ".." + Ext || entry == "..") entry = "..\\*" + Ext;
+    if (entry == "..") entry = "..\\*" + Ext;
     if (!routines::FileExists(entry)) {
       basic::BeepStmt();
       if (routines::DOSError()) {

@@ -29,8 +29,9 @@ void SystemSettingsDialog(int16_t& ShowDotGridFlag);
 // drive ("\" for the root), Ext the default extension with its point
 // (".PCX"). The list shows Drive:Dir\*Ext; typing a pattern lists it and
 // makes its extension the default, ".." lists the parent. On a file chosen:
-// Name its bare name (no drive, directory or extension), Drive, Dir and Ext
-// where it lies, Choice 1. Cancelled: Choice 2 or 27 and Name unchanged.
+// Name its bare name (no drive, directory or extension), Drive and Dir where
+// it lies, Ext the extension of the last pattern or name typed (upper case),
+// Choice 1. Cancelled: Choice 2 or 27 and Name unchanged.
 // LoadOptions non-zero on entry shows the "PCX Image" and "Form Definitions"
 // check boxes; on return it is 2 (picture) + 4 (form definitions), or 0 when
 // they were not shown. The process's current drive and directory follow the

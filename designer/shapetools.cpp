@@ -29,7 +29,7 @@ namespace slot = formrt::slot;
 
 namespace {
 
-constexpr int16_t kKeyF10 = -68, kKeyEnter = 13, kKeyEsc = 27;
+constexpr int16_t kKeyF10 = -68;
 constexpr int16_t kXor15 = 0x180F, kXor14 = 0x180E, kXor8 = 0x1808, kXor7 = 0x1807;
 constexpr int16_t kCmdCircle = 21, kCmdCircleAspect = 25, kCmdCurve = 37, kCmdFlip = 50;
 constexpr float kPi = 3.141f;

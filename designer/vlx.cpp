@@ -11,6 +11,7 @@
 #include "designer/canvas.h"
 #include "designer/drawtext.h"
 #include "designer/filedlgs.h"
+#include "designer/getdefs.h"
 #include "designer/formdef.h"
 #include "designer/gdialog.h"
 #include "designer/mainloop.h"
@@ -402,6 +403,7 @@ void ResetDesignerState() {
   ResetFileDialogs();
   ResetPaletteState();
   ResetShapeToolState();
+  ResetGetDefsState();
   ResetDrawText();
 }
 

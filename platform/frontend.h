@@ -29,13 +29,17 @@ void RegisterPrograms();
 
 // The whole run: settings from the environment, a fresh machine, the front end
 // chosen as documented, the DOS command line from argv, and the program. Returns
-// the process exit status (the program's, 2 for a bad script, 3 when the
-// script was used up or the watchdog ended the run).
+// the process exit status: the program's own; 2 when nothing ran (a bad script,
+// a setting naming a folder that is not there, no front end that can run); 3
+// when the script was used up or the watchdog ended the run. "--help" or "-h"
+// alone prints the usage and returns 0. A program that ends leaves the
+// non-blank rows of a final text screen on stdout.
 //
 // The front end is PC_FRONTEND when set; otherwise tty for a console program
 // whose stdin and stdout are terminals, else sdl when a display is there
-// (DISPLAY or WAYLAND_DISPLAY set and SDL can open video), else headless, with
-// a note on stderr saying how to get a window.
+// (DISPLAY or WAYLAND_DISPLAY set and SDL can open video), else headless when
+// PC_SCRIPT is set; else nothing runs and stderr says how to get a window or
+// run headless.
 int Main(int argc, char** argv, const ProgramStart& start);
 
 // The front end in use: "sdl", "headless", "tty", or "" for a bare machine

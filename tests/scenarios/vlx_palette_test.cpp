@@ -88,12 +88,13 @@ TEST_F(VlxRun, ThePaletteOpensWhereTheRightClickSaysAndFromTheBottomUp) {
 
 TEST_F(VlxRun, AColourPickKeepsThePaletteOpenAndTheSwatchShowsIt) {
   ASSERT_EQ(Run(kClosePalette + kOpen + PickColour(kPal, 4) + "wait 1\nshot s\n" + PickColour(kPal, 10) +
-                "wait 1\nshot t\npress Esc\nwait 1\nshot u\n" + kExit),
+                "wait 1\nshot t\npress 2\nwait 1\nshot k\npress Esc\nwait 1\nshot u\n" + kExit),
             0);
   auto swatch = [&](const char* shot) { return Pixel(FromDump(Shot(shot)), kPal.x + 8 * kW - 5, kPal.y + 5 * kH - 5); };
   EXPECT_TRUE(PaletteAt(FromDump(Shot("s")), kPal));
   EXPECT_EQ(swatch("s"), 4);
   EXPECT_EQ(swatch("t"), 10);
+  EXPECT_EQ(swatch("k"), 2) << "a colour key while the palette is open";
   EXPECT_FALSE(PaletteAt(FromDump(Shot("u")), kPal));
 }
 
@@ -205,15 +206,20 @@ TEST_F(VlxRun, F10AfterAnyToolGivesBackEveryVisibleByte) {
       {"3D frame", kDrawMenu + "press F\nwait 1\n", box},
       {"engraved box", kDrawMenu + "press E\nwait 1\n", box},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    bool palette = c.start.rfind(kDrawMenu, 0) != 0;
-    std::string script = kClosePalette + "wait 1\nshot before\n" + (palette ? kOpen : "") + c.start + c.draw +
-                         "wait 1\nshot drawn\npress F10\nwait 1\n" + c.end + "wait 1\nshot after\n" + kExit;
-    ASSERT_EQ(Run(script), 0);
-    auto before = VisiblePlanes(FromDump(Shot("before")), 480);
-    EXPECT_NE(VisiblePlanes(FromDump(Shot("drawn")), 480), before) << "something was drawn";
-    EXPECT_EQ(VisiblePlanes(FromDump(Shot("after")), 480), before);
+  // The VGA keeps its back-up in off-screen memory and an array, the EGA in
+  // its second page.
+  for (auto [adapter, height] : {std::pair{pc::Adapter::Vga, 480}, std::pair{pc::Adapter::Ega, 350}}) {
+    config_.adapter = adapter;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(height));
+      bool palette = c.start.rfind(kDrawMenu, 0) != 0;
+      std::string script = kClosePalette + "wait 1\nshot before\n" + (palette ? kOpen : "") + c.start + c.draw +
+                           "wait 1\nshot drawn\npress F10\nwait 1\n" + c.end + "wait 1\nshot after\n" + kExit;
+      ASSERT_EQ(Run(script), 0);
+      auto before = VisiblePlanes(FromDump(Shot("before")), height);
+      EXPECT_NE(VisiblePlanes(FromDump(Shot("drawn")), height), before) << "something was drawn";
+      EXPECT_EQ(VisiblePlanes(FromDump(Shot("after")), height), before);
+    }
   }
 }
 
