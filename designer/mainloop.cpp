@@ -9,6 +9,7 @@
 
 #include "designer/blockops.h"
 #include "designer/canvas.h"
+#include "designer/codegen.h"
 #include "designer/filedlgs.h"
 #include "designer/palette.h"
 #include "designer/shapetools.h"
@@ -254,6 +255,7 @@ const Command kCommands[] = {
     {kSettingsCol, 3, PaletteCommand},
     {kSettingsCol, 4, StatusBoxCommand},
     {kSettingsCol, 5, [] { SystemSettingsDialog(ShowDotGrid); }},
+    {kComposeCol, 6, [] { MakeDemo(ScreenNameStr, Fld, FormulaStr, HelpStr); }},
 };
 
 // The drawing-tool palette's place for a right click at (x, y).

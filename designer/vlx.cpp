@@ -8,6 +8,7 @@
 #include "basic/machine.h"
 #include "basic/screen.h"
 #include "designer/canvas.h"
+#include "designer/codegen.h"
 #include "designer/filedlgs.h"
 #include "designer/formdef.h"
 #include "designer/gdialog.h"
@@ -399,6 +400,7 @@ void ResetDesignerState() {
   ResetCanvasState();
   ResetMenuState();
   ResetFileDialogs();
+  ResetCodegen();
   ResetPaletteState();
   ResetShapeToolState();
 }
