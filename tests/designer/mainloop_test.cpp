@@ -90,7 +90,8 @@ TEST_F(MainLoopTest, ExitProgramEndsTheLoopAndOtherCommandsReturnToIt) {
       // Print Text, the tile palette and the palette editor wait for input.
       if ((col == 2 && (row == 1 || row == 3)) || (col == 3 && row == 3)) continue;
       // The dialogs wait for their keys (their own tests run them).
-      if ((col == 0 && row == 9) || (col == 3 && (row == 1 || row == 2 || row == 5))) continue;
+      if ((col == 0 && row == 9) || (col == 3 && (row == 1 || row == 2 || row == 5)) || (col == 4 && row == 6))
+        continue;
       S(slot::kCommand) = 50;
       EXPECT_TRUE(RunCommand(col, row)) << col << "," << row;
       EXPECT_EQ(S(slot::kCommand), 0) << col << "," << row;
