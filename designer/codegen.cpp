@@ -13,6 +13,7 @@
 #include "basic/machine.h"
 #include "designer/filedlgs.h"
 #include "designer/gdialog.h"
+#include "designer/getdefs.h"
 #include "designer/state.h"
 #include "formrt/settings.h"
 #include "routines/dosfile.h"
@@ -349,15 +350,12 @@ std::string FormModuleText(const std::string& Form, FieldArray& Fld, const std::
   // The header counts the fields placed one after another from field 1, and
   // their data follow each other in the record, whatever the offsets held.
   FieldInfoG& head = Fld[0];
-  int n = 0;
+  int16_t n = 0;
   int32_t length = 0;
-  while (n < LastScanned(Fld) && Fld[size_t(n + 1)].RCol != 0) {
-    FieldInfoG& f = Fld[size_t(++n)];
-    f.Fields = int16_t(std::clamp<int32_t>(length + 1, INT16_MIN, INT16_MAX));
-    length += f.StorLen;
-  }
-  head.Fields = int16_t(n);
+  while (n < LastScanned(Fld) && Fld[size_t(n + 1)].RCol != 0) length += Fld[size_t(++n)].StorLen;
+  head.Fields = n;
   head.StorLen = int16_t(std::clamp<int32_t>(length, INT16_MIN, INT16_MAX));
+  RecomputeOffsets(Fld, n);
 
   std::vector<std::string> l = {"DEFINT A-Z", "DECLARE SUB Tokenize (Calc$, Fld() AS ANY)", "",
                                 "'$INCLUDE: 'FldInfo.Bi'", "'$INCLUDE: 'Common.Bi'", "", "DEFINT A-Z",

@@ -10,7 +10,9 @@
 #include "designer/blockops.h"
 #include "designer/canvas.h"
 #include "designer/codegen.h"
+#include "designer/drawtext.h"
 #include "designer/filedlgs.h"
+#include "designer/getdefs.h"
 #include "designer/palette.h"
 #include "designer/shapetools.h"
 #include "designer/paledit.h"
@@ -144,6 +146,12 @@ void PrintTextCommand() {
   ScreenBackup(2);
 }
 
+void DrawTextCommand() {
+  Settings()[slot::kCommand] = kCmdDrawText;
+  DrawTextTool();
+  ScreenBackup(2);
+}
+
 void TileCommand() {
   Settings()[slot::kCommand] = kCmdPaletteWindow;
   ScreenBackup(2);
@@ -222,6 +230,23 @@ void Flip(void (*flip)()) {
 void FlipAcross() { Flip(FlipHorizontal); }
 void FlipUpsideDown() { Flip(FlipVertical); }
 
+// ---- Compose Fields ----------------------------------------------------------------
+
+void EnterFieldDefinitions() {
+  auto& s = Settings();
+  HideStatusBox();
+  const int16_t status = s[slot::kStatusBox];
+  s[slot::kStatusBox] = 0;
+  StatusBox(3);
+  // The count the form holds, whatever an earlier command left here.
+  FieldCount = Fld.empty() ? int16_t(0) : Fld[0].Fields;
+  CurrentField = int16_t(FieldCount + 1);
+  GetDefs(CurrentField, FieldCount, FormulaStr, HelpStr, Fld);
+  routines::WaitMouseRelease();
+  s[slot::kStatusBox] = status;
+  if (status) StatusBox(1);
+}
+
 // ---- The dispatch table -----------------------------------------------------------
 // Every item of the menus has its entry; the commands built in later parts
 // of the program have none yet and return to the loop at once.
@@ -241,6 +266,7 @@ const Command kCommands[] = {
     {kEditCol, 6, FlipUpsideDown},
     {kEditCol, 7, Measure},
     {kDrawCol, 1, PrintTextCommand},
+    {kDrawCol, 2, DrawTextCommand},
     {kDrawCol, 3, TileCommand},
     {kDrawCol, 4, OpenCurve},
     {kDrawCol, 5, ClosedCurve},
@@ -255,6 +281,7 @@ const Command kCommands[] = {
     {kSettingsCol, 3, PaletteCommand},
     {kSettingsCol, 4, StatusBoxCommand},
     {kSettingsCol, 5, [] { SystemSettingsDialog(ShowDotGrid); }},
+    {kComposeCol, 1, EnterFieldDefinitions},
     {kComposeCol, 6, [] { MakeDemo(ScreenNameStr, Fld, FormulaStr, HelpStr); }},
 };
 
