@@ -12,6 +12,7 @@
 #include "basic/basic.h"
 #include "basic/machine.h"
 #include "designer/filedlgs.h"
+#include "designer/formdef.h"
 #include "designer/gdialog.h"
 #include "designer/getdefs.h"
 #include "designer/state.h"
@@ -28,7 +29,6 @@ namespace slot = formrt::slot;
 
 namespace {
 
-constexpr int kMaxFields = 200;
 constexpr char kQuote = '"';
 const std::string kQuoteChr = "CHR$(34)";
 
