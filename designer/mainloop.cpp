@@ -9,6 +9,7 @@
 
 #include "designer/blockops.h"
 #include "designer/canvas.h"
+#include "designer/codegen.h"
 #include "designer/drawtext.h"
 #include "designer/fieldblock.h"
 #include "designer/fieldlist.h"
@@ -299,6 +300,7 @@ const Command kCommands[] = {
     {kComposeCol, 3, MoveFields},
     {kComposeCol, 4, RearrangeFieldsCommand},
     {kComposeCol, 5, PrintFieldDefinitions},
+    {kComposeCol, 6, [] { MakeDemo(ScreenNameStr, Fld, FormulaStr, HelpStr); }},
 };
 
 // The drawing-tool palette's place for a right click at (x, y).
