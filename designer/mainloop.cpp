@@ -9,6 +9,7 @@
 
 #include "designer/blockops.h"
 #include "designer/canvas.h"
+#include "designer/drawtext.h"
 #include "designer/fieldblock.h"
 #include "designer/fieldlist.h"
 #include "designer/filedlgs.h"
@@ -146,6 +147,12 @@ void PrintTextCommand() {
   ScreenBackup(2);
 }
 
+void DrawTextCommand() {
+  Settings()[slot::kCommand] = kCmdDrawText;
+  DrawTextTool();
+  ScreenBackup(2);
+}
+
 void TileCommand() {
   Settings()[slot::kCommand] = kCmdPaletteWindow;
   ScreenBackup(2);
@@ -272,6 +279,7 @@ const Command kCommands[] = {
     {kEditCol, 6, FlipUpsideDown},
     {kEditCol, 7, Measure},
     {kDrawCol, 1, PrintTextCommand},
+    {kDrawCol, 2, DrawTextCommand},
     {kDrawCol, 3, TileCommand},
     {kDrawCol, 4, OpenCurve},
     {kDrawCol, 5, ClosedCurve},
