@@ -269,7 +269,11 @@ void RearrangeFields(FieldArray& Fld, std::vector<std::string>& Formula, std::ve
       dlg[3].Text = kSelect;
       s[slot::kFormChanged] = 1;
     }
-    action = kDlgRedraw;
+    // A redraw would leave the longer label's end on the dialog face (labels
+    // are drawn without their blanks): the dialog is shown afresh instead.
+    action = kDlgClose;
+    DialogBoxG(choice, dlg, response, names, icon, action);
+    action = kDlgOpen;
   }
 }
 
