@@ -10,6 +10,9 @@
 #include "designer/blockops.h"
 #include "designer/canvas.h"
 #include "designer/commands.h"
+#include "designer/drawtext.h"
+#include "designer/fieldblock.h"
+#include "designer/fieldlist.h"
 #include "designer/filedlgs.h"
 #include "designer/getdefs.h"
 #include "designer/palette.h"
@@ -145,6 +148,12 @@ void PrintTextCommand() {
   ScreenBackup(2);
 }
 
+void DrawTextCommand() {
+  Settings()[slot::kCommand] = kCmdDrawText;
+  DrawTextTool();
+  ScreenBackup(2);
+}
+
 void TileCommand() {
   Settings()[slot::kCommand] = kCmdPaletteWindow;
   ScreenBackup(2);
@@ -240,6 +249,18 @@ void EnterFieldDefinitions() {
   if (status) StatusBox(1);
 }
 
+// The field block commands drag the picture with the fields and run with a
+// screen back-up for F10, as the Edit menu's block commands do.
+void CopyMoveFieldsCommand(int16_t copy) {
+  ScreenBackup(0);
+  CopyMoveFields(Fld, copy, PasteBuf, MaskBuf, FormulaStr, HelpStr);
+  ScreenBackup(2);
+}
+void CopyFields() { CopyMoveFieldsCommand(-1); }
+void MoveFields() { CopyMoveFieldsCommand(0); }
+void RearrangeFieldsCommand() { RearrangeFields(Fld, FormulaStr, HelpStr); }
+void PrintFieldDefinitions() { PrintFldDefs(ScreenNameStr, Fld, FormulaStr, HelpStr); }
+
 // ---- The dispatch table -----------------------------------------------------------
 // Every item of the menus has its entry; the commands built in later parts
 // of the program have none yet and return to the loop at once.
@@ -262,6 +283,7 @@ const Command kCommands[] = {
     {kEditCol, 6, FlipUpsideDown},
     {kEditCol, 7, Measure},
     {kDrawCol, 1, PrintTextCommand},
+    {kDrawCol, 2, DrawTextCommand},
     {kDrawCol, 3, TileCommand},
     {kDrawCol, 4, OpenCurve},
     {kDrawCol, 5, ClosedCurve},
@@ -278,6 +300,10 @@ const Command kCommands[] = {
     {kSettingsCol, 5, [] { SystemSettingsDialog(ShowDotGrid); }},
     {kSettingsCol, 6, SetPaths},
     {kComposeCol, 1, EnterFieldDefinitions},
+    {kComposeCol, 2, CopyFields},
+    {kComposeCol, 3, MoveFields},
+    {kComposeCol, 4, RearrangeFieldsCommand},
+    {kComposeCol, 5, PrintFieldDefinitions},
     {kComposeCol, 8, TryDataEntry},
 };
 

@@ -52,13 +52,13 @@ TEST_F(MainLoopTest, TheStatusBoxIsDraggedByItsBody) {
 
 TEST_F(MainLoopTest, FunctionKeysPickTheirCommandWithoutAMenu) {
   // F2 opens the tile palette (here without its files: a DOS error box that
-  // Enter closes), F3 the palette editor, which Esc closes, and F9 the
-  // memory box, which Enter closes; F1 and F4 to F6 open their dialogs,
-  // which their own tests run.
+  // Enter closes), F3 the palette editor and F7 the Draw Text dialog, which
+  // Esc closes, and F9 the memory box, which Enter closes; F1 and F4 to F6
+  // open their dialogs, which their own tests run.
   struct Case {
     const char* key;
     const char* then;
-  } cases[] = {{"F2", "press Enter\n"}, {"F3", "press Esc\n"}, {"F7", ""}, {"F9", "press Enter\n"}};
+  } cases[] = {{"F2", "press Enter\n"}, {"F3", "press Esc\n"}, {"F7", "press Esc\n"}, {"F9", "press Enter\n"}};
   for (const Case& c : cases) {
     const char* key = c.key;
     Begin(std::string("press ") + key + "\n" + c.then);
@@ -92,7 +92,8 @@ TEST_F(MainLoopTest, ExitProgramEndsTheLoopAndOtherCommandsReturnToIt) {
       if ((col == 0 && (row == 1 || row == 6 || row == 7 || row == 9)) ||
           (col == 3 && (row == 1 || row == 2 || row == 5 || row == 6)))
         continue;
-      if (col == 4 && row == 1) continue;   // field definition waits for the cursor keys
+      if (col == 2 && row == 2) continue;   // Draw Text opens its dialog
+      if (col == 4) continue;   // field definition and the field blocks wait for the user
       S(slot::kCommand) = 50;
       EXPECT_TRUE(RunCommand(col, row)) << col << "," << row;
       EXPECT_EQ(S(slot::kCommand), 0) << col << "," << row;
