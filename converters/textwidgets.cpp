@@ -30,35 +30,6 @@ int16_t ButtonEvent(int16_t buttons) {
   return kKeyMiddleButton;
 }
 
-struct CursorShape {
-  uint8_t start, end;
-};
-CursorShape GetCursorShape() {
-  pc::Regs r;
-  r.ah = 0x03;
-  pc::Int(0x10, r);
-  return {r.ch, r.cl};
-}
-void SetCursorShape(CursorShape s) {
-  pc::Regs r;
-  r.ah = 0x01;
-  r.ch = s.start;
-  r.cl = s.end;
-  pc::Int(0x10, r);
-}
-void PlaceCursor(int row, int col) {
-  pc::Regs r;
-  r.ah = 0x0F;
-  pc::Int(0x10, r);
-  uint8_t page = r.bh;
-  r = pc::Regs{};
-  r.ah = 0x02;
-  r.bh = page;
-  r.dh = uint8_t(row - 1);
-  r.dl = uint8_t(col - 1);
-  pc::Int(0x10, r);
-}
-
 uint8_t CharAt(int row, int col) { return uint8_t(TextReadCell(row, col) & 0xFF); }
 void SetChar(int row, int col, uint8_t ch) { TextPutCell(row, col, ch, 0xFF); }
 
@@ -104,12 +75,46 @@ void KeepOnPage(int16_t& current, int16_t& top, int rows, int cols) {
 
 }  // namespace
 
+CursorShape GetCursorShape() {
+  pc::Regs r;
+  r.ah = 0x03;
+  pc::Int(0x10, r);
+  return {r.ch, r.cl};
+}
+void SetCursorShape(CursorShape s) {
+  pc::Regs r;
+  r.ah = 0x01;
+  r.ch = s.start;
+  r.cl = s.end;
+  pc::Int(0x10, r);
+}
+void PlaceCursor(int row, int col) {
+  pc::Regs r;
+  r.ah = 0x0F;
+  pc::Int(0x10, r);
+  uint8_t page = r.bh;
+  r = pc::Regs{};
+  r.ah = 0x02;
+  r.bh = page;
+  r.dh = uint8_t(row - 1);
+  r.dl = uint8_t(col - 1);
+  pc::Int(0x10, r);
+}
+
 void MouseCell(int16_t& row, int16_t& col, int16_t& buttons) {
   int16_t x = 0, y = 0;
   buttons = 0;
   routines::MouseState(x, y, buttons);
   row = int16_t(y / MouseUnitsPerRow() + 1);
   col = int16_t(x / MouseUnitsPerCol() + 1);
+}
+
+void TextListDraw(const std::vector<std::string>& items, int first, int current, int top, int count,
+                  int16_t normal_attr, int16_t high_attr, int rows, int cols, int gap, int row, int col) {
+  TextMonitorType();
+  ListView v{items, first, count, std::max(rows, 1), std::max(cols, 1), std::max(gap, 0), 0, row, col};
+  v.width = int(v.Item(1).size());
+  DrawList(v, current, std::max(top, 1), normal_attr, high_attr);
 }
 
 void TextListMenu(const std::vector<std::string>& items, int first, int16_t& current, int16_t& top,

@@ -29,6 +29,10 @@ void TextListMenu(const std::vector<std::string>& items, int first, int16_t& cur
                   const int16_t& count, int16_t& key, const int16_t& normal_attr, const int16_t& high_attr,
                   const int16_t& rows, const int16_t& cols, const int16_t& gap, int16_t& row, int16_t& col);
 
+// Draws one page of the list as TextListMenu shows it, without input.
+void TextListDraw(const std::vector<std::string>& items, int first, int current, int top, int count,
+                  int16_t normal_attr, int16_t high_attr, int rows, int cols, int gap, int row, int col);
+
 void TextLineEditor(std::string& text, int16_t& length, int16_t& key, const int16_t& numeric_only,
                     const int16_t& upper_case, const int16_t& leave_attr, const int16_t& edit_attr,
                     int16_t& row, int16_t& col, int16_t& cursor_col);
@@ -39,6 +43,14 @@ void MouseClickedArea(std::span<const TextHitArea> areas, const int16_t& count, 
                       int16_t& button, int16_t& hit);
 
 void MouseMoveTo(const int16_t& x, const int16_t& y);
+
+// The text cursor: its shape (scan lines) and its cell (from 1) on the active page.
+struct CursorShape {
+  uint8_t start, end;
+};
+CursorShape GetCursorShape();
+void SetCursorShape(CursorShape s);
+void PlaceCursor(int row, int col);
 
 // The pointer's cell (from 1) and the button bits; 0s without a mouse.
 void MouseCell(int16_t& row, int16_t& col, int16_t& buttons);
