@@ -10,6 +10,8 @@
 #include "designer/blockops.h"
 #include "designer/canvas.h"
 #include "designer/drawtext.h"
+#include "designer/fieldblock.h"
+#include "designer/fieldlist.h"
 #include "designer/filedlgs.h"
 #include "designer/getdefs.h"
 #include "designer/palette.h"
@@ -246,6 +248,18 @@ void EnterFieldDefinitions() {
   if (status) StatusBox(1);
 }
 
+// The field block commands drag the picture with the fields and run with a
+// screen back-up for F10, as the Edit menu's block commands do.
+void CopyMoveFieldsCommand(int16_t copy) {
+  ScreenBackup(0);
+  CopyMoveFields(Fld, copy, PasteBuf, MaskBuf, FormulaStr, HelpStr);
+  ScreenBackup(2);
+}
+void CopyFields() { CopyMoveFieldsCommand(-1); }
+void MoveFields() { CopyMoveFieldsCommand(0); }
+void RearrangeFieldsCommand() { RearrangeFields(Fld, FormulaStr, HelpStr); }
+void PrintFieldDefinitions() { PrintFldDefs(ScreenNameStr, Fld, FormulaStr, HelpStr); }
+
 // ---- The dispatch table -----------------------------------------------------------
 // Every item of the menus has its entry; the commands built in later parts
 // of the program have none yet and return to the loop at once.
@@ -281,6 +295,10 @@ const Command kCommands[] = {
     {kSettingsCol, 4, StatusBoxCommand},
     {kSettingsCol, 5, [] { SystemSettingsDialog(ShowDotGrid); }},
     {kComposeCol, 1, EnterFieldDefinitions},
+    {kComposeCol, 2, CopyFields},
+    {kComposeCol, 3, MoveFields},
+    {kComposeCol, 4, RearrangeFieldsCommand},
+    {kComposeCol, 5, PrintFieldDefinitions},
 };
 
 // The drawing-tool palette's place for a right click at (x, y).

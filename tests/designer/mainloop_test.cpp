@@ -93,7 +93,7 @@ TEST_F(MainLoopTest, ExitProgramEndsTheLoopAndOtherCommandsReturnToIt) {
       // The dialogs wait for their keys (their own tests run them).
       if ((col == 0 && row == 9) || (col == 3 && (row == 1 || row == 2 || row == 5))) continue;
       if (col == 2 && row == 2) continue;   // Draw Text opens its dialog
-      if (col == 4 && row == 1) continue;   // field definition waits for the cursor keys
+      if (col == 4) continue;   // field definition and the field blocks wait for the user
       S(slot::kCommand) = 50;
       EXPECT_TRUE(RunCommand(col, row)) << col << "," << row;
       EXPECT_EQ(S(slot::kCommand), 0) << col << "," << row;
