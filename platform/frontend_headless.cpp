@@ -433,9 +433,15 @@ bool LastInputTaken(uint32_t reads) {
 }
 
 // Whether a shot may be taken at this poll: the program has seen the last
-// input and polled once more.
+// input and polled once more. The program's own keys count too (VLX puts an
+// Esc into the buffer as it starts): a poll that finds one waiting starts the
+// count again, or a shot taken as the program starts would come while it is
+// still acting on that key.
 bool Settled() {
-  if (!LastInputTaken(1)) return false;
+  if (!LastInputTaken(1)) {
+    g_engine.taken_seen = false;
+    return false;
+  }
   if (!g_engine.taken_seen) {
     g_engine.taken_seen = true;
     return false;

@@ -202,6 +202,21 @@ TEST_F(ScriptTest, EachPollDeliversOneInputAndShotsWaitForItToBeTaken) {
   EXPECT_EQ(Poll(), "");
 }
 
+TEST_F(ScriptTest, AShotWaitsForAKeyTheProgramPutsInItselfAsItStarts) {
+  // A first poll finds nothing waiting; then the program puts a key into its
+  // own buffer and acts on it: the shot comes a poll after the key is taken.
+  static int waiting = 0;
+  waiting = 0;
+  pc::CurrentScriptDevices().keys_waiting = [] { return waiting; };
+  pc::StartScript(Parse("shot start\n"));
+  EXPECT_EQ(Poll(), "");
+  waiting = 1;
+  EXPECT_EQ(Poll(), "");
+  waiting = 0;
+  EXPECT_EQ(Poll(), "") << "the poll that finds the key taken";
+  EXPECT_EQ(Poll(), "S:start");
+}
+
 TEST_F(ScriptTest, AWaitLetsTheProgramPollUntilItsTicksHavePassed) {
   // The program's own waits move the clock; the engine only watches it.
   pc::StartScript(Parse("press A\nwait 3\nshot s\npress B\n"));
