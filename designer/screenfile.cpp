@@ -42,6 +42,12 @@ int16_t Message(int16_t style, const std::vector<std::string>& text) {
   return MsgBoxG(msg, style);
 }
 
+// A path short enough for a message line: its end, where the name is.
+std::string ShownPath(const std::string& path) {
+  constexpr size_t kMost = 48;
+  return path.size() <= kMost ? path : "..." + path.substr(path.size() - (kMost - 3));
+}
+
 void ShowStatusBoxIfOn() {
   if (Settings()[slot::kStatusBox]) StatusBox(1);
 }
@@ -175,7 +181,7 @@ void SaveScreen() {
   // files would no longer belong to the picture there.
   if (written != 0) {
     ShowStatusBoxIfOn();
-    Message(11, {"File Error", "Cannot write " + path});
+    Message(11, {"File Error", "Cannot write the screen file", ShownPath(path)});
     return;
   }
   if (!PatchHeader(path, partial)) {

@@ -271,7 +271,8 @@ TEST_F(ScreenFiles, AFailedWriteIsReportedAndLeavesTheFilesOnDisk) {
   EXPECT_EQ(S(slot::kFormChanged), -1);
   auto shown = Shot("screenfile-failed");
   EXPECT_TRUE(Shows(shown, "File Error"));
-  EXPECT_TRUE(Shows(shown, "Cannot write C:\\FOLDER01"));
+  EXPECT_TRUE(Shows(shown, "Cannot write the screen file"));
+  EXPECT_TRUE(Shows(shown, "FOLDER07\\SHOT.PCX")) << "the end of the path, with the name";
 }
 
 TEST_F(ScreenFiles, ADeclinedOverwriteSavesNothingAndAnErrorIsShown) {
