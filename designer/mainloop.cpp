@@ -9,6 +9,11 @@
 
 #include "designer/blockops.h"
 #include "designer/canvas.h"
+#include "designer/codegen.h"
+#include "designer/commands.h"
+#include "designer/drawtext.h"
+#include "designer/fieldblock.h"
+#include "designer/fieldlist.h"
 #include "designer/filedlgs.h"
 #include "designer/getdefs.h"
 #include "designer/palette.h"
@@ -187,6 +192,12 @@ void PrintTextCommand() {
   ScreenBackup(2);
 }
 
+void DrawTextCommand() {
+  Settings()[slot::kCommand] = kCmdDrawText;
+  DrawTextTool();
+  ScreenBackup(2);
+}
+
 void TileCommand() {
   Settings()[slot::kCommand] = kCmdPaletteWindow;
   ScreenBackup(2);
@@ -282,6 +293,18 @@ void EnterFieldDefinitions() {
   if (status) StatusBox(1);
 }
 
+// The field block commands drag the picture with the fields and run with a
+// screen back-up for F10, as the Edit menu's block commands do.
+void CopyMoveFieldsCommand(int16_t copy) {
+  ScreenBackup(0);
+  CopyMoveFields(Fld, copy, PasteBuf, MaskBuf, FormulaStr, HelpStr);
+  ScreenBackup(2);
+}
+void CopyFields() { CopyMoveFieldsCommand(-1); }
+void MoveFields() { CopyMoveFieldsCommand(0); }
+void RearrangeFieldsCommand() { RearrangeFields(Fld, FormulaStr, HelpStr); }
+void PrintFieldDefinitions() { PrintFldDefs(ScreenNameStr, Fld, FormulaStr, HelpStr); }
+
 // ---- The dispatch table -----------------------------------------------------------
 // Every item of the menus has its entry; the commands built in later parts
 // of the program have none yet and return to the loop at once.
@@ -291,9 +314,12 @@ struct Command {
   CommandFn run;
 };
 const Command kCommands[] = {
+    {kFileCol, 1, NewScreen},
     {kFileCol, 2, OpenCommand},
     {kFileCol, 3, SaveCommand},
     {kFileCol, 4, SaveAsCommand},
+    {kFileCol, 6, SavePasteBuffer},
+    {kFileCol, 7, LoadPasteBuffer},
     {kFileCol, 9, PrintScreenDialog},
     {kFileCol, 12, ExitProgram},
     {kEditCol, 1, CopyBlock},
@@ -304,6 +330,7 @@ const Command kCommands[] = {
     {kEditCol, 6, FlipUpsideDown},
     {kEditCol, 7, Measure},
     {kDrawCol, 1, PrintTextCommand},
+    {kDrawCol, 2, DrawTextCommand},
     {kDrawCol, 3, TileCommand},
     {kDrawCol, 4, OpenCurve},
     {kDrawCol, 5, ClosedCurve},
@@ -318,7 +345,14 @@ const Command kCommands[] = {
     {kSettingsCol, 3, PaletteCommand},
     {kSettingsCol, 4, StatusBoxCommand},
     {kSettingsCol, 5, [] { SystemSettingsDialog(ShowDotGrid); }},
+    {kSettingsCol, 6, SetPaths},
     {kComposeCol, 1, EnterFieldDefinitions},
+    {kComposeCol, 2, CopyFields},
+    {kComposeCol, 3, MoveFields},
+    {kComposeCol, 4, RearrangeFieldsCommand},
+    {kComposeCol, 5, PrintFieldDefinitions},
+    {kComposeCol, 6, [] { MakeDemo(ScreenNameStr, Fld, FormulaStr, HelpStr); }},
+    {kComposeCol, 8, TryDataEntry},
 };
 
 // The drawing-tool palette's place for a right click at (x, y).
@@ -466,7 +500,7 @@ bool MainLoopTurn() {
     case kKeyF5: L.Column = kSettingsCol, L.Row = 2, L.Preset = -1; break;
     case kKeyF6: L.Column = kSettingsCol, L.Row = 5, L.Preset = -1; break;
     case kKeyF7: L.Column = kDrawCol, L.Row = 2, L.Preset = -1; break;
-    case kKeyF9: break;   // the memory box: still to come
+    case kKeyF9: AvailableMemory(), s[slot::kCommand] = 0; break;
     default: by_key = TitleOfAltKey(L.KeyCode); break;
   }
   bool alt = routines::AltIsDown() != 0;

@@ -7,6 +7,7 @@
 #include "basic/basic.h"
 #include "basic/machine.h"
 #include "designer/canvas.h"
+#include "designer/codegen.h"
 #include "designer/fieldnames.h"
 #include "designer/filedlgs.h"
 #include "designer/formdef.h"
@@ -25,8 +26,6 @@ using formrt::Settings;
 namespace slot = formrt::slot;
 
 namespace {
-
-FormModuleWriter g_module_writer;
 
 // Ticks the picture stays before the mouse driver is reset over it.
 constexpr int16_t kShowWait = 30;
@@ -122,8 +121,6 @@ bool g_saved = false;   // the last SaveScreen wrote the picture and the form
 
 SaveArea LastSaveArea;
 
-void SetFormModuleWriter(FormModuleWriter fn) { g_module_writer = std::move(fn); }
-
 std::string PaletteToPCX() {
   std::string map;
   for (int i = 0; i < 16; ++i) {
@@ -194,7 +191,10 @@ void SaveScreen() {
   ShowStatusBoxIfOn();
   SaveFormDef(path, Fld, FormulaStr, HelpStr);
   g_saved = !routines::DOSError();
-  if (SaveMode > 0 && g_module_writer) g_module_writer(ScreenNameStr, Fld, FormulaStr, HelpStr);
+  if (SaveMode > 0) {
+    std::string name = ScreenNameStr;
+    WriteFormModule(name, Fld, FormulaStr, HelpStr);
+  }
 }
 
 void AskSaveChanges() {

@@ -5,11 +5,8 @@
 // screen without its extension is StripExtension (designer/filedlgs.h).
 #pragma once
 
-#include <functional>
+#include <cstdint>
 #include <string>
-#include <vector>
-
-#include "formrt/fields.h"
 
 namespace designer {
 
@@ -45,12 +42,5 @@ void AskSaveChanges();
 // The 16 EGA palette registers of EgaPaletteStr as a PCX colour map: red,
 // green, blue each 0, 64, 128 or 192.
 std::string PaletteToPCX();
-
-// Who writes the BASIC form module of a save with SaveMode above 0 (screen
-// name, fields, formulas, help texts). The code generator installs itself;
-// without it no module is written.
-using FormModuleWriter = std::function<void(const std::string& name, formrt::FieldArray& fld,
-                                            std::vector<std::string>& formula, std::vector<std::string>& help)>;
-void SetFormModuleWriter(FormModuleWriter fn);
 
 }  // namespace designer

@@ -7,7 +7,10 @@
 #include "basic/basic.h"
 #include "basic/machine.h"
 #include "basic/screen.h"
+#include "designer/blockfont.h"
 #include "designer/canvas.h"
+#include "designer/codegen.h"
+#include "designer/drawtext.h"
 #include "designer/filedlgs.h"
 #include "designer/getdefs.h"
 #include "designer/formdef.h"
@@ -36,14 +39,13 @@ constexpr const char* kConfigName = "VLX.CNF";
 constexpr WindowPlace kTileStart{3, 57};
 constexpr WindowPlace kPaletteStart{204, 100};
 constexpr uint8_t kEgaPaletteDefault[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
-constexpr int kGlyphs = 96;
 
 bool ConfigWriteFailed = false;
 int16_t ConfigError = 0;
 
 void CreateFontArrays(int slots) {
-  GlyphStr.assign(size_t(kGlyphs * slots), "");
-  GlyphWidth.assign(size_t(kGlyphs * slots), 0);
+  GlyphStr.assign(size_t(kFontGlyphs * slots), "");
+  GlyphWidth.assign(size_t(kFontGlyphs * slots), 0);
   FontHeight.assign(size_t(slots), 0);
 }
 
@@ -400,9 +402,11 @@ void ResetDesignerState() {
   ResetCanvasState();
   ResetMenuState();
   ResetFileDialogs();
+  ResetCodegen();
   ResetPaletteState();
   ResetShapeToolState();
   ResetGetDefsState();
+  ResetDrawText();
 }
 
 void ExitSequence() {

@@ -147,6 +147,16 @@ TEST_F(BlockOps, ACopyWithAModeReturnsAfterEachStamp) {
   EXPECT_EQ(ChangedOutside(now, {{161, 81, 40, 20}}), 0);
 }
 
+TEST_F(BlockOps, F10PutsTheScreenBackAndTheBlockStaysUnderThePointer) {
+  Begin("move 59 49\nwait 2\nmove 200 100\nwait 1\npress F10\nwait 1\nmove 300 200\nwait 1\nclick right\n");
+  S(slot::kBlockCopy) = -1;
+  S(slot::kCommand) = 35;
+  ScreenBackup(0);
+  Drag(20, 30, 59, 49, 0, 0);
+  ScreenBackup(2);
+  EXPECT_EQ(ChangedOutside(Screen(), {}), 0) << "no XOR image is left behind";
+}
+
 TEST_F(BlockOps, HAndVCentreTheBlock) {
   // A block 100 wide and 60 high: x 270 on the 640-pixel screen, y 210 on
   // the 480 rows.

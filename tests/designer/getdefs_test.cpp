@@ -457,3 +457,99 @@ TEST_F(Placement, TheLastFieldEndsTheForm) {
 }
 
 }  // namespace
+
+namespace {
+
+struct StretchCase {
+  const char* name;
+  int fields;        // fields already there (see Form)
+  int16_t start_no;  // the field defined
+  std::string moves, type, stretch;
+  int16_t want_type, want_rcol, want_scratch;
+  bool defined;
+};
+
+class Stretching : public Placement, public ::testing::WithParamInterface<StretchCase> {};
+
+TEST_P(Stretching, WidthsStayWithinTheirLimits) {
+  const StretchCase& c = GetParam();
+  Form f(c.fields);
+  if (c.fields) {
+    f.fld[1].FType = kInteger;
+    f.fld[1].StorLen = 2;
+  }
+  if (std::string(c.name).rfind("redefined string", 0) == 0) f.fld[1].FType = kString;
+  const std::string script = c.moves + "press Enter\nwait 1\n" + c.type + c.stretch + "press Enter\nwait 1\n" +
+                             (c.defined ? "press Enter\nwait 1\n" : "") + "press Esc\n";
+  ASSERT_TRUE(Run(script, f, c.start_no));
+  const FieldInfoG& r = f.fld[size_t(c.start_no)];
+  if (!c.defined) {
+    EXPECT_EQ(f.num, c.fields);
+    EXPECT_EQ(r.RCol, 0);
+    return;
+  }
+  EXPECT_EQ(r.FType, c.want_type);
+  EXPECT_EQ(r.RCol, c.want_rcol);
+  EXPECT_EQ(r.ScratchI, c.want_scratch);
+}
+
+const std::string kRight20 = [] {
+  std::string s;
+  for (int i = 0; i < 20; ++i) s += "press Right\n";
+  return s;
+}();
+const std::string kDown40 = [] {
+  std::string s;
+  for (int i = 0; i < 40; ++i) s += "press Down\n";
+  return s;
+}();
+const std::string kToCol70 = "press End\n" + std::string() +
+                             "press Left\npress Left\npress Left\npress Left\npress Left\n"
+                             "press Left\npress Left\npress Left\npress Left\npress Left\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Stretching,
+    ::testing::Values(
+        StretchCase{"column 70 reaches column 80", 0, 1, kToCol70, "press Enter\nwait 1\n", kRight20, kString, 80, 0,
+                    true},
+        StretchCase{"never below one column", 0, 1, "", "press Enter\nwait 1\n", "press Left\npress Left\n", kString,
+                    1, 0, true},
+        StretchCase{"a date keeps ten columns", 0, 1, "press Right\npress Right\npress Right\npress Right\n",
+                    PickType(kUSDate), "press Right\npress Left\npress Left\n", kUSDate, 14, 0, true},
+        StretchCase{"a date past the last column is refused", 0, 1, "press End\npress Left\npress Left\n",
+                    PickType(kUSDate), "", 0, 0, 0, false},
+        StretchCase{"multi-line rows stop at the screen", 0, 1, "", PickType(kMulti), kDown40, kMulti, 1, 30, true},
+        StretchCase{"multi-line rows stop at the first row", 0, 1, "press Down\n", PickType(kMulti),
+                    "press Up\npress Up\npress Up\n", kMulti, 1, 2, true},
+        StretchCase{"redefined string keeps its width", 1, 1, "", "press Enter\nwait 1\n", "", kString, 2, 0, true},
+        StretchCase{"integer made a string starts afresh", 1, 1, "", PickType(kString), "", kString, 1, 0, true}),
+    [](const ::testing::TestParamInfo<StretchCase>& i) {
+      std::string n;
+      for (char ch : std::string(i.param.name)) n += std::isalnum(uint8_t(ch)) ? ch : '_';
+      return n;
+    });
+
+TEST_F(Placement, ARetypedFieldLosesItsFormulaAndHelp) {
+  Form f(1);
+  f.fld[1].FType = kInteger;
+  ASSERT_TRUE(Run("press Enter\nwait 1\n" + PickType(kString) + "press Enter\nwait 1\npress Enter\nwait 1\npress Esc\n",
+                  f, 1));
+  EXPECT_EQ(f.fld[1].FType, kString);
+  EXPECT_EQ(f.formula[1], "");
+  EXPECT_EQ(f.help[1], "");
+  EXPECT_EQ(f.fld[1].FldName, "STRING  ") << "the old name went with the record";
+}
+
+TEST_F(Placement, ARelationWithoutFormsToRelateToWarnsAndGoesBack) {
+  Form f;
+  ASSERT_TRUE(Run("press Enter\nwait 1\n" + PickType(kRelate) + "shot warning\npress Enter\nwait 1\npress Esc\n", f, 1));
+  EXPECT_EQ(f.num, 0);
+  auto p = Shot("warning");
+  bool shown = false;
+  for (int y = 0; y < 480 && !shown; ++y)
+    for (int col = 1; col < 50 && !shown; ++col)
+      shown = screentext::TextAt(p, y, col, 30, 0, 16) == "There are no .FRM files in the";
+  EXPECT_TRUE(shown);
+}
+
+}  // namespace

@@ -275,6 +275,29 @@ TEST_F(ScreenFiles, AFailedWriteIsReportedAndLeavesTheFilesOnDisk) {
   EXPECT_TRUE(Shows(shown, "FOLDER07\\SHOT.PCX")) << "the end of the path, with the name";
 }
 
+TEST_F(ScreenFiles, TheFormModuleIsWrittenWhenAsked) {
+  // SaveMode as the save dialog leaves it: 2 the module, 1 a partial image
+  // and the module, 0 neither.
+  struct Case {
+    int16_t mode;
+    bool module, partial;
+  } cases[] = {{0, false, false}, {2, true, false}, {1, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Begin();
+    fs::remove(root_ / "SHOT.BAS");
+    Picture();
+    TwoFields();
+    SaveMode = c.mode;
+    LastSaveArea = {16, 20, 216, 120};
+    if (c.partial) PartialImage = -1;
+    SaveScreen();
+    EXPECT_EQ(fs::exists(root_ / "SHOT.BAS"), c.module);
+    EXPECT_TRUE(fs::exists(root_ / "SHOT.FRM"));
+    EXPECT_EQ(Word(Bytes("SHOT.PCX"), 12), c.partial ? 200 : 640);
+  }
+}
+
 TEST_F(ScreenFiles, ADeclinedOverwriteSavesNothingAndAnErrorIsShown) {
   Begin("shot screenfile-error\npress Enter\n");
   SaveError = -1;
