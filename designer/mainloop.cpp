@@ -9,6 +9,8 @@
 
 #include "designer/blockops.h"
 #include "designer/canvas.h"
+#include "designer/codegen.h"
+#include "designer/commands.h"
 #include "designer/drawtext.h"
 #include "designer/fieldblock.h"
 #include "designer/fieldlist.h"
@@ -269,6 +271,9 @@ struct Command {
   CommandFn run;
 };
 const Command kCommands[] = {
+    {kFileCol, 1, NewScreen},
+    {kFileCol, 6, SavePasteBuffer},
+    {kFileCol, 7, LoadPasteBuffer},
     {kFileCol, 9, PrintScreenDialog},
     {kFileCol, 12, ExitProgram},
     {kEditCol, 1, CopyBlock},
@@ -294,11 +299,14 @@ const Command kCommands[] = {
     {kSettingsCol, 3, PaletteCommand},
     {kSettingsCol, 4, StatusBoxCommand},
     {kSettingsCol, 5, [] { SystemSettingsDialog(ShowDotGrid); }},
+    {kSettingsCol, 6, SetPaths},
     {kComposeCol, 1, EnterFieldDefinitions},
     {kComposeCol, 2, CopyFields},
     {kComposeCol, 3, MoveFields},
     {kComposeCol, 4, RearrangeFieldsCommand},
     {kComposeCol, 5, PrintFieldDefinitions},
+    {kComposeCol, 6, [] { MakeDemo(ScreenNameStr, Fld, FormulaStr, HelpStr); }},
+    {kComposeCol, 8, TryDataEntry},
 };
 
 // The drawing-tool palette's place for a right click at (x, y).
@@ -446,7 +454,7 @@ bool MainLoopTurn() {
     case kKeyF5: L.Column = kSettingsCol, L.Row = 2, L.Preset = -1; break;
     case kKeyF6: L.Column = kSettingsCol, L.Row = 5, L.Preset = -1; break;
     case kKeyF7: L.Column = kDrawCol, L.Row = 2, L.Preset = -1; break;
-    case kKeyF9: break;   // the memory box: still to come
+    case kKeyF9: AvailableMemory(), s[slot::kCommand] = 0; break;
     default: by_key = TitleOfAltKey(L.KeyCode); break;
   }
   bool alt = routines::AltIsDown() != 0;

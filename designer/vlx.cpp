@@ -9,6 +9,7 @@
 #include "basic/screen.h"
 #include "designer/blockfont.h"
 #include "designer/canvas.h"
+#include "designer/codegen.h"
 #include "designer/drawtext.h"
 #include "designer/filedlgs.h"
 #include "designer/getdefs.h"
@@ -401,6 +402,7 @@ void ResetDesignerState() {
   ResetCanvasState();
   ResetMenuState();
   ResetFileDialogs();
+  ResetCodegen();
   ResetPaletteState();
   ResetShapeToolState();
   ResetGetDefsState();

@@ -139,6 +139,8 @@ void InitMouse(int16_t& there) {
   g_mouse->present = uint8_t(there);
 }
 
+int16_t MouseFound() { return MousePresent() ? -1 : 0; }
+
 void ShowCursor() {
   if (MousePresent()) Mouse(0x0001);
 }

@@ -13,6 +13,8 @@ namespace routines {
 // There := -1 when a driver answered the reset, else 0 (also when the vector's
 // segment is 0: then the driver is not called at all).
 void InitMouse(int16_t& there);
+// -1 once InitMouse has found a driver, else 0.
+int16_t MouseFound();
 void ShowCursor();
 void HideCursor();
 // Position in pixels and the button bits (1 left, 2 right, 4 middle).

@@ -53,12 +53,12 @@ TEST_F(MainLoopTest, TheStatusBoxIsDraggedByItsBody) {
 TEST_F(MainLoopTest, FunctionKeysPickTheirCommandWithoutAMenu) {
   // F2 opens the tile palette (here without its files: a DOS error box that
   // Enter closes), F3 the palette editor and F7 the Draw Text dialog, which
-  // Esc closes; F1 and F4 to
-  // F6 open their dialogs, which their own tests run.
+  // Esc closes, and F9 the memory box, which Enter closes; F1 and F4 to F6
+  // open their dialogs, which their own tests run.
   struct Case {
     const char* key;
     const char* then;
-  } cases[] = {{"F2", "press Enter\n"}, {"F3", "press Esc\n"}, {"F7", "press Esc\n"}, {"F9", ""}};
+  } cases[] = {{"F2", "press Enter\n"}, {"F3", "press Esc\n"}, {"F7", "press Esc\n"}, {"F9", "press Enter\n"}};
   for (const Case& c : cases) {
     const char* key = c.key;
     Begin(std::string("press ") + key + "\n" + c.then);
@@ -67,9 +67,7 @@ TEST_F(MainLoopTest, FunctionKeysPickTheirCommandWithoutAMenu) {
     S(slot::kCommand) = 36;
     EXPECT_GE(Turns(3), 1) << key;
     EXPECT_EQ(Visible(), before) << key << ": no menu was drawn";
-    if (std::string(key) != "F9") {
-      EXPECT_EQ(S(slot::kCommand), 0) << key;   // cleared after the command
-    }
+    EXPECT_EQ(S(slot::kCommand), 0) << key;   // cleared after the command
   }
 }
 
@@ -91,15 +89,17 @@ TEST_F(MainLoopTest, ExitProgramEndsTheLoopAndOtherCommandsReturnToIt) {
       // Print Text, the tile palette and the palette editor wait for input.
       if ((col == 2 && (row == 1 || row == 3)) || (col == 3 && row == 3)) continue;
       // The dialogs wait for their keys (their own tests run them).
-      if ((col == 0 && row == 9) || (col == 3 && (row == 1 || row == 2 || row == 5))) continue;
+      if ((col == 0 && (row == 1 || row == 6 || row == 7 || row == 9)) ||
+          (col == 3 && (row == 1 || row == 2 || row == 5 || row == 6)))
+        continue;
       if (col == 2 && row == 2) continue;   // Draw Text opens its dialog
-      if (col == 4) continue;   // field definition and the field blocks wait for the user
+      if (col == 4) continue;   // field definition, the field blocks and Make Demo wait for the user
       S(slot::kCommand) = 50;
       EXPECT_TRUE(RunCommand(col, row)) << col << "," << row;
       EXPECT_EQ(S(slot::kCommand), 0) << col << "," << row;
     }
   EXPECT_FALSE(RunCommand(0, 12));
-  EXPECT_TRUE(RunCommand(0, 1)) << "leaving is not remembered into the next command";
+  EXPECT_TRUE(RunCommand(3, 4)) << "leaving is not remembered into the next command";
 }
 
 TEST_F(MainLoopTest, StatusBoxAndMeasureCommands) {

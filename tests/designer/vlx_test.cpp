@@ -102,6 +102,7 @@ TEST_F(ScreenModes, SnapKeptByItsSaveBoxAndOtherLineCountsChangeNothing) {
 }
 
 TEST_F(ScreenModes, SetTextLinesWaitsASecond) {
+  ModeWait = 18;   // as the program starts it, whatever a test before set
   uint32_t from = pc::BiosTickCount();
   S(slot::kTextLines) = 30;
   SetTextLines();

@@ -82,6 +82,9 @@ TEST_F(VlxFields, StringIntegerAndDateAreSavedWithTheirOffsets) {
   const auto panel = screentext::FromDump(Shot("panel"));
   const int y = (30 - 8 - 1) * 16;
   EXPECT_EQ(screentext::TextAt(panel, y, 17, 48, 0, 16), "  Move the cursor to the beginning of Field#   4");
+  // Field 3: the length right after its caption, in column 35.
+  EXPECT_EQ(screentext::TextAt(screentext::FromDump(Shot("date-outline")), (23 - 1) * 16, 19, 18, 0, 16),
+            "Length of Field:10");
   const auto attr = screentext::FromDump(Shot("integer-attributes"));
   bool ranges = false;
   for (int row = 0; row < 480 && !ranges; ++row)
@@ -136,6 +139,10 @@ TEST_F(VlxFields, OneFieldOfEveryTypeIsReadBackAsItWasDefined) {
   EXPECT_EQ(designer::Fld[18].RelFld, 1);
   EXPECT_EQ(designer::Fld[18].RelFile, "REL.FRM ");
   EXPECT_EQ(designer::Fld[23].RelHandle, 192 + 16) << "a scroll bar drawn taller than wide runs vertically";
+
+  // Field 18: the caption starts a column further left, and so does the length.
+  EXPECT_EQ(screentext::TextAt(screentext::FromDump(Shot("relate-outline")), (5 - 1) * 16, 18, 18, 0, 16),
+            "Length of Field: 1");
 
   SaveForm();
   FieldArray back(201);

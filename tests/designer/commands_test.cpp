@@ -1,0 +1,183 @@
+// The commands the main module carries out itself: Try Data Entry over the
+// form being designed, New Screen, the paste buffer's files, Set Paths and
+// the memory box.
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "common/field_records.h"
+#include "designer/commands.h"
+#include "designer/designer_fixture.h"
+#include "designer/mainloop.h"
+#include "formrt/editform.h"
+#include "routines/egadraw.h"
+#include "routines/numfmt.h"
+
+namespace {
+
+using namespace designer;
+namespace slot = formrt::slot;
+using formrt::FieldInfoG;
+
+class CommandsTest : public DesignerTest {
+ protected:
+  void Begin(const std::string& script) {
+    Start(pc::Adapter::Vga, true, script);
+    Fld.assign(201, FieldInfoG{});
+    FormulaStr.assign(201, "");
+    HelpStr.assign(201, "");
+    PasteBuf.assign(1, 0);
+    MaskBuf.assign(1, 0);
+    FillMenuTables(Menu(), MenuStat());
+  }
+  void Picture() {
+    for (int i = 0; i < 50; ++i) routines::DrawLine(int16_t(i * 13), 0, int16_t(600 - i * 9), 479, int16_t(i % 15 + 1));
+  }
+  // Field e in text row `row`, columns 20.., `len` bytes; the byte offsets
+  // are left wrong on purpose: the command computes them.
+  void Field(int e, int type, int row, int len) {
+    Fld[size_t(e)] = testfields::Placed(type, row, 20, 20 + len - 1, 99, len, 0x0F);
+  }
+};
+
+// Nine fields, LIST in elements 2, 5 and 9, a formula over two DOUBLE fields,
+// a check box and a SCROLL field; the user types, ticks the box and leaves.
+TEST_F(CommandsTest, TryDataEntryRunsTheFormAndGivesItBackAsItWas) {
+  Begin(
+      "type \"Ann\"\npress Tab\n"   // 1 STRING, on to the list 2
+      "press Tab\n"
+      "type \"3\"\npress Tab\n"      // 3 DOUBLE
+      "type \"4\"\npress Tab\n"      // 4 DOUBLE
+      "wait 1\nshot try\n"
+      "press Esc\n");
+  Picture();
+  Field(1, formrt::kString, 3, 10);
+  Field(2, formrt::kList, 4, 10);
+  Field(3, formrt::kDouble, 5, 8);
+  Field(4, formrt::kDouble, 6, 8);
+  Field(5, formrt::kList, 7, 10);
+  Field(6, formrt::kDouble, 8, 8);
+  Field(7, formrt::kScroll, 9, 30);
+  Fld[7].RCol = 39;
+  Fld[7].ScratchI = 5;
+  Field(8, formrt::kMouse, 10, 1);
+  Fld[8].LowRange = 2;   // a check box left checked
+  Field(9, formrt::kList, 11, 10);
+  for (int e : {3, 4, 6}) {
+    Fld[size_t(e)].Decimals = 2;
+    Fld[size_t(e)].LowRange = -1000;
+    Fld[size_t(e)].HiRange = 1000;
+  }
+  for (int e = 1; e <= 9; ++e) Fld[size_t(e)].FldName = "F" + std::to_string(e) + std::string(6, ' ');
+  Fld[0].Fields = 9;
+  FormulaStr[6] = "F3 * F4";
+  HelpStr[1] = "Your name";
+  std::vector<uint8_t> before = Visible();
+  S(slot::kPasteIsImage) = -1;
+  PasteBuf.assign(50, 7);
+
+  ASSERT_TRUE(RunTool([] { TryDataEntry(); })) << "Esc ends the trial";
+
+  // The formula's result in its field while the form ran.
+  pc::RawDump shot;
+  ASSERT_TRUE(pc::ReadRawDump(::testing::TempDir() + "try.raw", shot));
+  const int cell = S(slot::kCellHeight);
+  EXPECT_EQ(screentext::TextAt(screentext::FromDump(shot), 7 * cell, 20, 8, 15, cell), "   12.00");
+
+  // The choice lists: one column per LIST field in field order.
+  formrt::StrArray2& ch = formrt::ChoiceStr();
+  ASSERT_EQ(ch.rows, 11);
+  ASSERT_EQ(ch.cols, 3);
+  EXPECT_EQ(ch(0, 0), " 2");
+  EXPECT_EQ(ch(0, 1), " 5");
+  EXPECT_EQ(ch(0, 2), " 9");
+  EXPECT_EQ(ch(1, 0), "A Choice ");
+  EXPECT_EQ(ch(10, 1), "J Choice ");
+  // The record's layout: each field after the one before it.
+  const int expect_at[] = {0, 1, 11, 21, 29, 37, 47, 55, 85, 86};
+  for (int e = 1; e <= 9; ++e) EXPECT_EQ(Fld[size_t(e)].Fields, expect_at[e]) << e;
+  EXPECT_EQ(Fld[0].StorLen, 95);
+  // Back as it was: the picture byte for byte, the help text, the run-time
+  // state of the controls.
+  EXPECT_EQ(Visible(), before);
+  EXPECT_EQ(HelpStr[1], "Your name");
+  EXPECT_EQ(FormulaStr[6], "F3 * F4") << "the designer keeps the formula as typed";
+  EXPECT_EQ(Fld[8].LowRange, -1);
+  EXPECT_EQ(Fld[7].ScratchI, 1);
+  EXPECT_EQ(PasteBuf.size(), 1u);
+  EXPECT_EQ(S(slot::kPasteIsImage), 0);
+  EXPECT_EQ(S(slot::kListColor), 0x700);
+  EXPECT_EQ(S(slot::kListCurrent), 15);
+  EXPECT_EQ(ScreenBackupKind(), 0) << "the back-up is dropped";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CommandsTest, NewScreenStartsAnEmptyFormInTheChosenModeAndCancelKeepsAll) {
+  // Esc: the screen, the fields and the mode stay.
+  Begin("wait 1\nshot newscreen\npress Esc\n");
+  Picture();
+  Fld[0].Fields = 1;
+  Fld[1].FType = formrt::kString;
+  ScreenNameStr = "FORM1";
+  std::vector<uint8_t> before = Visible();
+  const int16_t lines = S(slot::kTextLines);
+  ASSERT_TRUE(RunTool([] { NewScreen(); }));
+  EXPECT_EQ(Visible(), before);
+  EXPECT_EQ(Fld[0].Fields, 1);
+  EXPECT_EQ(ScreenNameStr, "FORM1");
+  EXPECT_EQ(S(slot::kTextLines), lines);
+  pc::RawDump shot;
+  ASSERT_TRUE(pc::ReadRawDump(::testing::TempDir() + "newscreen.raw", shot));
+  EXPECT_NE(screentext::VisiblePlanes(screentext::FromDump(shot), S(slot::kScreenHeight)), before)
+      << "the dialog was shown";
+
+  // OK on the mode already chosen: an empty form on a cleared screen.
+  Begin("press Enter\n");
+  VgaPresent = -1;
+  Picture();
+  Fld[0].Fields = 1;
+  FormulaStr[1] = "A + B";
+  ScreenNameStr = "FORM1";
+  FieldsDefined = -1;
+  S(slot::kDrawColor) = 3;
+  S(slot::kBlockBackground) = 1;
+  const int16_t mode = S(slot::kScreenMode);
+  ASSERT_TRUE(RunTool([] { NewScreen(); }));
+  EXPECT_EQ(S(slot::kScreenMode), mode);
+  EXPECT_EQ(Fld.size(), 201u);
+  EXPECT_EQ(Fld[0].Fields, 0);
+  EXPECT_EQ(FormulaStr[1], "");
+  EXPECT_EQ(ScreenNameStr, "WORKING");
+  EXPECT_EQ(FieldsDefined, 0);
+  EXPECT_EQ(S(slot::kDrawColor), 15);
+  EXPECT_EQ(S(slot::kSnapOn), -1);
+  routines::HideCursor();
+  for (int y : {0, 200, S(slot::kScreenHeight) - 1})
+    for (int x : {0, 320, 639}) EXPECT_EQ(screentext::Pixel(screentext::Live(), x, y), 1) << x << "," << y;
+}
+
+TEST_F(CommandsTest, TheMemoryBoxShowsThreeFormattedAmounts) {
+  std::vector<std::string> lines = MemoryLines();
+  ASSERT_EQ(lines.size(), 3u);
+  const char* labels[] = {"String space:  ", "Far memory:    ", "Stack space:   "};
+  for (size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(lines[i].rfind(labels[i], 0), 0u) << lines[i];
+    std::string amount = lines[i].substr(15);
+    EXPECT_EQ(amount.size(), 7u) << lines[i];
+    EXPECT_TRUE(std::isdigit(uint8_t(amount.back()))) << lines[i];
+    // Thousands are grouped: a comma four places from the end when there are
+    // more than three digits.
+    std::string digits;
+    for (char c : amount)
+      if (std::isdigit(uint8_t(c))) digits += c;
+    if (digits.size() > 3) {
+      EXPECT_EQ(amount[amount.size() - 4], ',') << lines[i];
+    }
+    EXPECT_GT(std::stol(digits), 0) << lines[i];
+  }
+}
+
+}  // namespace
