@@ -378,3 +378,18 @@ TEST(TextDialogPlace, ANonZeroTopRowPutsTheBoxAtTheCursorRow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextDialogNoMouse, WithoutADriverTheKeysStillRunTheDialog) {
+  texttest::Boot(pc::Adapter::Vga, false, "type \"ab\"\npress Tab\npress Tab\npress Enter\n");
+  Dlg d;
+  d.lines = {"", "< OK >", "< Cancel >", "{05} Name:"};
+  d.answers = Lines(4);
+  d.Call();
+  // Tab out of the field to OK, Tab to Cancel, Enter on it.
+  EXPECT_EQ(d.choice, -1);
+  EXPECT_EQ(d.answers[3], "     ");
+}
+
+}  // namespace
