@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +50,7 @@ struct Printer {
   int fd = -1;                  // the open output
   pid_t pid = -1;               // the printer program, if any
   bool broken = false;          // the host output failed; reported until closed
+  bool pipe = false;            // the output can raise SIGPIPE (a program, a FIFO, a socket)
 };
 
 Printer g_lpt[kPrinters];
@@ -135,6 +137,7 @@ bool StartProgram(Printer& p, const std::string& command, int lpt) {
   fcntl(data[1], F_SETFL, fcntl(data[1], F_GETFL) | O_NONBLOCK);
   p.fd = data[1];
   p.pid = pid;
+  p.pipe = true;
   return true;
 }
 
@@ -173,6 +176,8 @@ bool Open(Printer& p, int lpt) {
     p.fd = open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     ok = p.fd >= 0;
     if (!ok) Log(LptName(lpt) + ": cannot open " + name + ": " + std::strerror(errno));
+    struct stat st;
+    p.pipe = ok && (fstat(p.fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
   }
   p.broken = !ok;
   return ok;
@@ -184,6 +189,7 @@ void Close(Printer& p) {
   if (p.pid > 0) Reap(p.pid);
   p.pid = -1;
   p.broken = false;
+  p.pipe = false;
 }
 
 enum class Sent { kOk, kBusy, kFailed };
@@ -208,10 +214,15 @@ bool WaitWritable(int fd, int lpt) {
 // read keeps the printer busy until the BIOS gives up.
 Sent Send(Printer& p, int lpt, uint8_t byte) {
   if (!Open(p, lpt)) return Sent::kFailed;
+  // Only a pipe or a socket can raise SIGPIPE; a plain file is written
+  // without the two signal-mask calls around every byte.
   sigset_t pipe_set, old;
   sigemptyset(&pipe_set);
-  sigaddset(&pipe_set, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe_set, &old);
+  sigemptyset(&old);
+  if (p.pipe) {
+    sigaddset(&pipe_set, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_set, &old);
+  }
   ssize_t n;
   for (;;) {
     n = write(p.fd, &byte, 1);
@@ -220,11 +231,13 @@ Sent Send(Printer& p, int lpt, uint8_t byte) {
     break;
   }
   int e = errno;
-  if (n < 0 && e == EPIPE) {
-    timespec none{0, 0};
-    sigtimedwait(&pipe_set, nullptr, &none);  // take the pending signal back
+  if (p.pipe) {
+    if (n < 0 && e == EPIPE) {
+      timespec none{0, 0};
+      sigtimedwait(&pipe_set, nullptr, &none);  // take the pending signal back
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
   if (n == 1) return Sent::kOk;
   if (e == EAGAIN) return Sent::kBusy;
   Log(LptName(lpt) + ": output failed: " + std::strerror(e));
