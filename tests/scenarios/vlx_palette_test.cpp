@@ -16,7 +16,7 @@ using screentext::Planes;
 using screentext::TextAt;
 using screentext::VisiblePlanes;
 
-const char* kExit = "down Alt\npress F\nup Alt\npress X\n";
+const std::string kExit = kExitDiscarding;
 constexpr int kW = 36, kH = 18;
 
 // The palette's cell area corner for a right click at (x, y).
