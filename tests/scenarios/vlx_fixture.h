@@ -23,6 +23,10 @@
 // before the steps that follow.
 inline const std::string kClosePalette = "wait 1\npress Esc\nwait 1\n";
 
+// File > Exit Program after drawing: "No" to the question about the unsaved
+// drawing ends the program without saving it.
+inline const std::string kExitDiscarding = "down Alt\npress F\nup Alt\npress X\nwait 9\npress N\n";
+
 class VlxRun : public ::testing::Test {
  protected:
   void SetUp() override {

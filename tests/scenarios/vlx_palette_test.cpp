@@ -16,8 +16,7 @@ using screentext::Planes;
 using screentext::TextAt;
 using screentext::VisiblePlanes;
 
-// Exit Program; after a drawing, the question about unsaved work answered No.
-const char* kExit = "down Alt\npress F\nup Alt\npress X\nwait 1\npress N\n";
+const std::string kExit = kExitDiscarding;
 constexpr int kW = 36, kH = 18;
 
 // The palette's cell area corner for a right click at (x, y).

@@ -7,7 +7,8 @@
 
 namespace wholejob {
 
-inline const std::string kExit = "down Alt\npress F\nup Alt\npress X\nwait 2\n";
+// Exit Program, and "No" to saving the work the job leaves unsaved.
+inline const std::string kExit = "down Alt\npress F\nup Alt\npress X\nwait 2\npress N\nwait 2\n";
 
 inline std::string Click(int x, int y, const char* button = "left") {
   return std::string("click ") + button + " " + std::to_string(x) + " " + std::to_string(y) + "\nwait 1\n";
