@@ -5,11 +5,13 @@
 #include <algorithm>
 
 #include "basic/basic.h"
+#include "basic/screen.h"
+#include "basic/shell.h"
 #include "designer/canvas.h"
 #include "designer/filedlgs.h"
 #include "designer/gdialog.h"
 #include "designer/state.h"
-#include "designer/vlx.h"
+#include "designer/screenfile.h"
 #include "designer/winimage.h"
 #include "formrt/editform.h"
 #include "formrt/settings.h"
@@ -92,6 +94,12 @@ void NewScreen() {
   for (int e = 3; e <= 6 && !chosen; ++e)
     if (val[size_t(e)] == "O") chosen = e;
   if (!chosen) return;
+  // A new screen replaces the work on the screen: it is offered for saving
+  // first, as Open and Exit Program offer it.
+  AskSaveChanges();
+  const bool stop = SaveAnswer == 2 || SaveAnswer == 27;
+  SaveAnswer = 0;
+  if (stop) return;
   HideStatusBox();
   StatusBox(3);
   static const int16_t kLines[] = {25, 43, 30, 60};
@@ -104,10 +112,6 @@ void NewScreen() {
   ScreenNameStr = "WORKING";
   FieldsDefined = 0;
   s[slot::kDrawColor] = 15;
-  // A new screen is no unsaved work.
-  s[slot::kDrawingChanged] = 0;
-  s[slot::kFormChanged] = 0;
-  ScreenNotFromFile = 0;
   routines::HideCursor();
   const int16_t w = s[slot::kScreenWidth], h = s[slot::kScreenHeight];
   routines::FillRectG(0, 0, int16_t(w - 1), int16_t(h - 1), s[slot::kBlockBackground]);
@@ -202,6 +206,64 @@ void LoadPasteBuffer() {
   }
   routines::SelectDrive(start_drive);
   routines::ChangeDirectory(start_dir);
+}
+
+// ---- DOS Shell --------------------------------------------------------------------
+
+void DosShell() {
+  auto& s = Settings();
+  const std::string name = ScreenNameStr;
+  const int16_t save_mode = SaveMode;
+  const bool backup = s[slot::kDrawingChanged] || s[slot::kFormChanged] || ScreenNotFromFile;
+  const std::string base = PathOf(SaveDir, "VLXBack", "");
+  auto restore = [&] {
+    ScreenNameStr = name;
+    SaveMode = save_mode;
+    routines::Motion(s[slot::kMouseSensitivity]);
+  };
+  if (backup) {
+    const int16_t drawing = s[slot::kDrawingChanged], form = s[slot::kFormChanged];
+    const int16_t not_from_file = ScreenNotFromFile;
+    ScreenNotFromFile = 0;
+    SaveError = 0;
+    ScreenNameStr = "VLXBack";
+    SaveMode = 0;
+    // An old back-up must not pass for this one.
+    routines::DeleteFile(base + ".PCX");
+    routines::SetErrorCode(0);
+    SaveScreen();
+    s[slot::kDrawingChanged] = drawing;
+    s[slot::kFormChanged] = form;
+    // Leaving graphics mode without the back-up would lose the work: the
+    // save has shown why it failed, and the shell is not started.
+    if (!routines::FileExists(base + ".PCX")) {
+      ScreenNotFromFile = not_from_file;
+      restore();
+      return;
+    }
+  }
+  routines::HideCursor();
+  basic::Screen(0);
+  const int16_t err = basic::Shell();
+  ReenterGraphicsMode();
+  ResetMouseRange();
+  if (backup) {
+    LastFileStr = base + ".PCX";
+  } else {
+    LastFileStr = PathOf(OpenDir, name, ".PCX");
+  }
+  const bool there = routines::FileExists(LastFileStr) != 0;
+  LoadScreen();
+  routines::ShowCursor();
+  if (backup && there) {
+    routines::DeleteFile(base + ".PCX");
+    routines::DeleteFile(base + ".FRM");
+  }
+  if (err) {
+    routines::SetErrorCode(err);
+    ShowDOSError();
+  }
+  restore();
 }
 
 // ---- Set Paths --------------------------------------------------------------------

@@ -19,6 +19,11 @@ void NewScreen();
 void SavePasteBuffer();
 void LoadPasteBuffer();
 
+// File > DOS Shell: the command processor runs in text mode and the screen
+// is loaded again afterwards; changed work is saved as VLXBack first, and the
+// shell is not started when that back-up could not be written.
+void DosShell();
+
 // Settings > Set Paths: the folders of icons, tiles and block fonts. A path
 // that does not name an existing folder is refused with the DOS error and
 // the old one kept.

@@ -321,6 +321,7 @@ const Command kCommands[] = {
     {kFileCol, 6, SavePasteBuffer},
     {kFileCol, 7, LoadPasteBuffer},
     {kFileCol, 9, PrintScreenDialog},
+    {kFileCol, 11, DosShell},
     {kFileCol, 12, ExitProgram},
     {kEditCol, 1, CopyBlock},
     {kEditCol, 2, MoveBlock},

@@ -55,6 +55,10 @@ extern int16_t ModeWait;
 // depends on it; the main module carries it out for every module that
 // changes the mode.
 void SetTextLines();
+// Enters the graphics mode of Settings(31) again, with the 8-pixel character
+// set when Settings(71) is 8, and leaves every mode slot as it is (the
+// return from a DOS shell).
+void ReenterGraphicsMode();
 
 // The running program's directory with its trailing backslash, "" when DOS
 // gives no program path.

@@ -206,6 +206,12 @@ void SetGraphicsMode() {
   s[slot::kHalfHeight] = int16_t(s[slot::kScreenHeight] / 2);
 }
 
+void ReenterGraphicsMode() {
+  auto& s = Settings();
+  basic::Screen(s[slot::kDisplayCode] == kDisplayEga ? int16_t(9) : int16_t(12));
+  if (s[slot::kCellHeight] == 8) SelectCharacterSet8(s[slot::kDisplayCode] == kDisplayEga ? 43 : 60);
+}
+
 void SetTextLines() {
   auto& s = Settings();
   switch (s[slot::kTextLines]) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "basic/basic.h"
 #include "common/field_records.h"
 #include "designer/commands.h"
 #include "designer/designer_fixture.h"
@@ -178,6 +179,72 @@ TEST_F(CommandsTest, TheMemoryBoxShowsThreeFormattedAmounts) {
     }
     EXPECT_GT(std::stol(digits), 0) << lines[i];
   }
+}
+
+}  // namespace
+
+namespace {
+
+class DosShellTest : public CommandsTest {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/dosshell-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root_ = tmpl;
+    CommandsTest::SetUp();
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  void Configure(pc::Config& c) override { c.drives['C'] = root_.string(); }
+  // Whether the folder holds the file, in any letter case.
+  bool There(const std::string& name) {
+    for (const auto& f : std::filesystem::directory_iterator(root_))
+      if (basic::UCase(f.path().filename().string()) == name) return true;
+    return false;
+  }
+  std::filesystem::path root_;
+};
+
+TEST_F(DosShellTest, AChangedScreenIsBackedUpShelledAndLoadedAgain) {
+  Begin("type \"EXIT\"\npress Enter\nwait 2\n");
+  ModeWait = 0;
+  VgaPresent = -1;
+  SaveDir = OpenDir = DriveDir{"C", "\\"};
+  ScreenNameStr = "WORKING";
+  Field(1, formrt::kString, 3, 10);
+  Fld[1].Fields = 1;
+  Fld[1].FldName = "NAME    ";
+  Fld[0].Fields = 1;
+  Fld[0].StorLen = 10;
+  Picture();
+  std::vector<uint8_t> before = Visible();
+  S(slot::kDrawingChanged) = -1;
+  ASSERT_TRUE(RunTool([] { DosShell(); })) << "EXIT ends the shell";
+  EXPECT_EQ(ScreenNameStr, "WORKING");
+  EXPECT_EQ(S(slot::kDrawingChanged), -1) << "the work is still unsaved";
+  EXPECT_FALSE(There("VLXBACK.PCX"));
+  EXPECT_FALSE(There("VLXBACK.FRM"));
+  EXPECT_TRUE(There("VLXBACK.BI"));
+  routines::HideCursor();
+  EXPECT_EQ(Visible(), before) << "the picture is loaded again";
+}
+
+TEST_F(DosShellTest, NoShellWhenTheBackUpCannotBeWritten) {
+  // The save folder is gone: the save reports it, and the screen stays.
+  Begin("wait 2\npress Enter\nwait 2\npress Enter\nwait 2\n");
+  ModeWait = 0;
+  VgaPresent = -1;
+  SaveDir = DriveDir{"C", "\\GONE"};
+  Picture();
+  std::vector<uint8_t> before = Visible();
+  S(slot::kDrawingChanged) = -1;
+  RunTool([] { DosShell(); });
+  EXPECT_EQ(pc::Peek(pc::kBdaSeg, 0x49), 0x12) << "still in graphics mode";
+  routines::HideCursor();
+  EXPECT_EQ(Visible(), before);
+  EXPECT_EQ(ScreenNameStr, "WORKING");
 }
 
 }  // namespace

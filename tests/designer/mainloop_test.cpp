@@ -89,7 +89,7 @@ TEST_F(MainLoopTest, ExitProgramEndsTheLoopAndOtherCommandsReturnToIt) {
       // Print Text, the tile palette and the palette editor wait for input.
       if ((col == 2 && (row == 1 || row == 3)) || (col == 3 && row == 3)) continue;
       // The dialogs wait for their keys (their own tests run them).
-      if ((col == 0 && (row <= 4 || row == 6 || row == 7 || row == 9)) ||
+      if ((col == 0 && row != 5 && row != 8 && row != 10) ||
           (col == 3 && (row == 1 || row == 2 || row == 5 || row == 6)))
         continue;
       if (col == 2 && row == 2) continue;   // Draw Text opens its dialog

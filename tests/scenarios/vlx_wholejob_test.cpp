@@ -1,11 +1,14 @@
 // The whole job of the designer in one run, as a user does it: VLX started
 // in an empty folder, a panel and a box drawn with the drawing palette, a
 // STRING, a DATE and a DOUBLE field whose formula uses the date defined on
-// them, the form tried out with typed keys and left with Esc.
+// them, saved as FORM1; then a new start that opens FORM1, tries the form
+// with typed keys and leaves it with Esc.
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "designer/screen_text.h"
+#include "formrt/fields.h"
 #include "routines/numfmt.h"
 #include "scenarios/vlx_fixture.h"
 #include "scenarios/wholejob_script.h"
@@ -17,8 +20,25 @@ using screentext::Pixel;
 using screentext::TextAt;
 using screentext::VisiblePlanes;
 
-TEST_F(VlxRun, TheWholeJobDrawDefineAndTryTheForm) {
-  ASSERT_EQ(Run(wholejob::DrawDefineAndTry() + wholejob::kExit), 0);
+TEST_F(VlxRun, TheWholeJobDrawDefineSaveOpenAgainAndTryTheForm) {
+  ASSERT_EQ(Run(wholejob::DrawAndDefine() + wholejob::kSaveAsForm1 + wholejob::kExit), 0);
+  // The picture and the form beside it.
+  ASSERT_TRUE(std::filesystem::exists(dir_ / "c" / "FORM1.PCX"));
+  const std::string frm = Read(dir_ / "c" / "FORM1.FRM");
+  ASSERT_GT(frm.size(), 4 * formrt::kFieldInfoSize) << "a header, three fields and the formula";
+  EXPECT_NE(frm.find("USDATE + 1"), std::string::npos) << "the formula is kept with the form";
+  formrt::FieldInfoG header = formrt::UnpackFieldInfo(reinterpret_cast<const uint8_t*>(frm.data()));
+  EXPECT_EQ(header.Fields, 3);
+  const int types[] = {formrt::kString, formrt::kUSDate, formrt::kDouble};
+  for (int e = 1; e <= 3; ++e)
+    EXPECT_EQ(formrt::UnpackFieldInfo(reinterpret_cast<const uint8_t*>(frm.data()) + e * formrt::kFieldInfoSize).FType,
+              types[e - 1])
+        << e;
+
+  // A new start: FORM1 opened and tried.
+  ASSERT_EQ(Run(wholejob::kOpenForm1 + wholejob::Try() + wholejob::kExit), 0);
+  EXPECT_EQ(VisiblePlanes(FromDump(Shot("job-opened")), 480), VisiblePlanes(FromDump(Shot("job-defined")), 480))
+      << "the picture comes back as it was drawn";
 
   // The panel's grey face with its light top edge, and the white box inside.
   auto drawn = FromDump(Shot("job-drawn"));
@@ -43,7 +63,7 @@ TEST_F(VlxRun, TheWholeJobDrawDefineAndTryTheForm) {
   EXPECT_NE(row.find(" " + shown), std::string::npos) << row;
 
   // Esc gives the picture back as it was before the trial.
-  EXPECT_EQ(VisiblePlanes(FromDump(Shot("job-back")), 480), VisiblePlanes(FromDump(Shot("job-defined")), 480));
+  EXPECT_EQ(VisiblePlanes(FromDump(Shot("job-back")), 480), VisiblePlanes(FromDump(Shot("job-opened")), 480));
 }
 
 }  // namespace

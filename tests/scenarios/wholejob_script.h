@@ -26,8 +26,8 @@ inline std::string PickType(int e) {
   return Click(x, y) + Click(383, 114) + "wait 1\n";
 }
 
-// From the start of VLX to the designer's screen after the trial.
-inline std::string DrawDefineAndTry() {
+// From the start of VLX to the three fields defined on the panel.
+inline std::string DrawAndDefine() {
   std::string s = "wait 1\npress Esc\nwait 1\n";   // the palette VLX opens at start
   // The palette opened with a right click at (300, 100): the 3D button
   // tool for the panel, then the box tool; a right click ends each tool.
@@ -45,11 +45,26 @@ inline std::string DrawDefineAndTry() {
   s += next_row + "press Enter\nwait 2\n" + PickType(14) + Repeat("press Right\n", 7) + "press Enter\nwait 2\n";
   s += Click(350, 245) + "type \"USDATE + 1\"\nwait 1\n" + Click(470, 135) + "wait 1\n";   // DOUBLE's formula, OK
   s += "press F10\nwait 2\nshot job-defined\n";
-  // Compose > Try Data Entry in Form: a name, a date, and the formula's result.
-  s += "press Alt+C\nwait 2\npress T\nwait 2\n";
+  return s;
+}
+
+// File > Save on the untitled screen asks for its name.
+inline const std::string kSaveAsForm1 =
+    "down Alt\npress F\nup Alt\npress S\nwait 4\ntype \"FORM1\"\npress Enter\nwait 6\n";
+// A new start of VLX: File > Open of FORM1.
+inline const std::string kOpenForm1 =
+    "wait 1\npress Esc\nwait 1\ndown Alt\npress F\nup Alt\npress O\nwait 4\ntype \"FORM1.PCX\"\npress Enter\n"
+    "wait 6\nshot job-opened\n";
+
+// Compose > Try Data Entry in Form: a name, a date, and the formula's
+// result; Esc back to the designer.
+inline std::string Try() {
+  std::string s = "press Alt+C\nwait 2\npress T\nwait 2\n";
   s += "type \"Hello\"\npress Enter\nwait 1\ntype \"123199\"\npress Enter\nwait 2\nshot job-tried\n";
   s += "press Esc\nwait 2\nshot job-back\n";
   return s;
 }
+
+inline std::string DrawDefineAndTry() { return DrawAndDefine() + Try(); }
 
 }  // namespace wholejob
