@@ -52,9 +52,7 @@ DosResult Transfer(uint8_t ah, int16_t handle, uint8_t* p, size_t n, size_t* mov
   }
   while (*moved < n) {
     uint16_t piece = uint16_t(std::min<size_t>(n - *moved, data::kTransferBytes));
-    if (ah == 0x40)
-      for (uint16_t i = 0; i < piece; ++i)
-        pc::Poke(seg, uint16_t(data::kTransfer + i), p[*moved + i]);
+    if (ah == 0x40) pc::WriteBlock(seg, data::kTransfer, std::span<const uint8_t>(p + *moved, piece));
     pc::Regs r;
     r.ah = ah;
     r.bx = uint16_t(handle);
@@ -65,8 +63,7 @@ DosResult Transfer(uint8_t ah, int16_t handle, uint8_t* p, size_t n, size_t* mov
     *last = r;
     if (res != DosResult::Ok) return res;
     uint16_t got = std::min(r.ax, piece);
-    if (ah == 0x3F)
-      for (uint16_t i = 0; i < got; ++i) p[*moved + i] = pc::Peek(seg, uint16_t(data::kTransfer + i));
+    if (ah == 0x3F) pc::ReadBlock(seg, data::kTransfer, std::span<uint8_t>(p + *moved, got));
     *moved += got;
     if (got < piece) break;
   }
