@@ -184,13 +184,7 @@ void AddListFile(const std::string& name, ProcTable& table, int16_t& count) {
   CheckFileName(name);
   std::string bytes, message;
   if (!ReadWholeFile(name, bytes, message)) Terminate(message);
-  size_t at = 0;
-  while (at < bytes.size()) {
-    size_t nl = bytes.find('\n', at);
-    size_t end = nl == std::string::npos ? bytes.size() : nl;
-    std::string line = bytes.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (const std::string& line : SplitLines(bytes)) {
     if (line.find_first_not_of(" \t\x1A") == std::string::npos) continue;
     if (count >= kMaxProcs) Terminate("Too many procedures!");
     ProcEntry& e = table[size_t(++count)];
@@ -245,16 +239,7 @@ int RunLinker(const LibforgeArgs& args, const std::string& object, const std::st
   std::string bytes, message;
   if (!ReadWholeFile(kLinkOutput, bytes, message)) Terminate(message);
   DeleteIfThere(kLinkOutput);
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < bytes.size()) {
-    size_t nl = bytes.find('\n', at);
-    size_t end = nl == std::string::npos ? bytes.size() : nl;
-    std::string l = bytes.substr(at, end - at);
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(l);
-    at = end + 1;
-  }
+  const std::vector<std::string> lines = SplitLines(bytes);
   size_t fail = lines.size();
   for (size_t i = 0; i < lines.size() && fail == lines.size(); ++i)
     if (lines[i].find("error") != std::string::npos || basic::UCase(lines[i]).find("MEMORY") != std::string::npos)

@@ -59,21 +59,6 @@ struct OpenSource {
   size_t next = 0;
 };
 
-std::vector<std::string> SplitLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < bytes.size()) {
-    size_t nl = bytes.find('\n', at);
-    size_t end = nl == std::string::npos ? bytes.size() : nl;
-    std::string line = bytes.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line == "\x1A") break;   // a DOS end-of-file mark
-    lines.push_back(line);
-    at = end + 1;
-  }
-  return lines;
-}
-
 OpenSource OpenOrEnd(const std::string& name) {
   std::string bytes, message;
   if (!ReadWholeFile(name, bytes, message)) Terminate(message);
@@ -308,6 +293,21 @@ void Report(const std::vector<std::string>& modules, std::vector<std::vector<Mod
 }
 
 }  // namespace
+
+std::vector<std::string> SplitLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t nl = bytes.find('\n', at);
+    size_t end = nl == std::string::npos ? bytes.size() : nl;
+    std::string line = bytes.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == "\x1A") break;   // a DOS end-of-file mark
+    lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
 
 ProcEntry BlankProc() {
   ProcEntry e;

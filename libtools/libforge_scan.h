@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace libtools {
 
@@ -55,6 +56,8 @@ int16_t SourceExists(const std::string& name);
 std::string EnvironValue(const std::string& name);
 // A whole file through DOS; false when it cannot be read (message filled).
 bool ReadWholeFile(const std::string& name, std::string& bytes, std::string& message);
+// The lines of a text file (CR LF or LF ends a line; a ^Z line ends the text).
+std::vector<std::string> SplitLines(const std::string& bytes);
 // Prints text as a line at the cursor's row, column 1.
 void PrintLine(const std::string& text);
 

@@ -2,6 +2,10 @@
 #include "programs/suite.h"
 
 #include "designer/vlx.h"
+#include "libtools/libforge.h"
 #include "platform/dos.h"
 
-void RegisterSuite() { pc::dos::RegisterProgram("VLX", designer::VlxProgram); }
+void RegisterSuite() {
+  pc::dos::RegisterProgram("VLX", designer::VlxProgram);
+  pc::dos::RegisterProgram("LIBFORGE", libtools::LibforgeProgram);
+}

@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
     for (const std::string& e : m.externs) wanted.insert(e);
   }
   std::set<std::string> publics;
-  for (const std::string& l : libs) {
+  for (std::string l : libs) {
+    if (l.find('.') == std::string::npos) l += ".LIB";
     std::string text = ReadAnyCase(l, &ok);
     if (!ok) return Fatal("cannot find library " + l);
     for (const std::string& w : Words(text, "\r\n")) publics.insert(w);
