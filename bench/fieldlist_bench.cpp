@@ -56,7 +56,7 @@ void BM_ListingOf200Fields(benchmark::State& state) {
     designer::PrintFldDefs("BENCH", fld, formula, help);
     pc::ClosePrinters();   // every byte is in the file
   }
-  state.counters["bytes"] = double(fs::file_size(file));
+  state.counters["bytes"] = double(fs::file_size(file)) / double(state.iterations());
   fs::remove_all(tmpl);
 }
 BENCHMARK(BM_ListingOf200Fields)->Unit(benchmark::kMillisecond);

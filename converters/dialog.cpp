@@ -441,7 +441,7 @@ void WaitRelease() {
     int16_t r = 0, c = 0, b = 0;
     MouseCell(r, c, b);
     if (!(b & 1)) return;
-    basic::Inkey();
+    routines::PeekKey();   // lets time pass; a key typed meanwhile stays for later
   }
 }
 

@@ -233,6 +233,7 @@ void RearrangeFields(FieldArray& Fld, std::vector<std::string>& Formula, std::ve
   if (Fld.empty()) return;
   auto& s = Settings();
   const int16_t n = std::clamp<int16_t>(Fld[0].Fields, 0, int16_t(Fld.size() - 1));
+  if (n < 1) return;
   const int16_t cell = s[slot::kCellHeight];
   const int16_t g = cell == 8 ? 4 : 0;
   const int16_t high = s[slot::kButtonHeight];

@@ -17,7 +17,9 @@
 #include "designer/filedlgs.h"
 #include "designer/getdefs.h"
 #include "designer/palette.h"
+#include "designer/screenfile.h"
 #include "designer/shapetools.h"
+#include "designer/gdialog.h"
 #include "designer/paledit.h"
 #include "designer/painttools.h"
 #include "designer/state.h"
@@ -57,13 +59,54 @@ enum Col { kFileCol = 0, kEditCol = 1, kDrawCol = 2, kSettingsCol = 3, kComposeC
 bool g_leave = false;
 
 void ExitProgram() {
-  // The question about unsaved work comes with the screen files; until then
-  // every answer lets the program end.
+  AskSaveChanges();
   if (SaveAnswer < 2)
     g_leave = true;
   else
     SaveAnswer = 0;
 }
+
+// ---- Open, Save and Save As -------------------------------------------------------
+
+bool Cancelled(int16_t choice) { return choice == 2 || choice == kDlgCancelled; }
+
+void OpenCommand() {
+  std::string name, ext = ".PCX";
+  int16_t options = 0, choice = 0;
+  OpenFileDialog(OpenDir.drive, OpenDir.dir, name, ext, options, choice);
+  if (Cancelled(choice)) return;
+  std::string path = OpenDir.drive + ":" + (OpenDir.dir == "\\" ? "" : OpenDir.dir) + "\\" + name + ext;
+  AskSaveChanges();
+  if (!Cancelled(SaveAnswer)) {
+    LastFileStr = path;
+    LoadScreen();
+    Settings()[slot::kDrawingChanged] = 0;
+    Settings()[slot::kFormChanged] = 0;
+    ScreenNotFromFile = 0;
+  }
+  SaveAnswer = 0;
+}
+
+// Save As asks always and saves the whole screen unless told otherwise; Save
+// asks only while the screen has no name.
+void SaveWithDialog(bool ask, const char* title, bool whole) {
+  SaveError = 0;
+  if (ask) {
+    SaveMode = int16_t(FieldCount + 1);
+    std::string ext = ".PCX";
+    int16_t choice = 0;
+    SaveAsDialog(SaveDir.drive, SaveDir.dir, ScreenNameStr, ext, SaveMode, title, SaveError, choice);
+    if (Cancelled(choice) || SaveError) return;
+  }
+  if (whole) PartialImage = 0;
+  SaveScreen();
+}
+void SaveCommand() {
+  std::string name = ScreenNameStr;
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+  SaveWithDialog(name == "WORKING", "Save File", false);
+}
+void SaveAsCommand() { SaveWithDialog(true, "Save File As", true); }
 
 void StatusBoxCommand() {
   auto& s = Settings();
@@ -272,6 +315,9 @@ struct Command {
 };
 const Command kCommands[] = {
     {kFileCol, 1, NewScreen},
+    {kFileCol, 2, OpenCommand},
+    {kFileCol, 3, SaveCommand},
+    {kFileCol, 4, SaveAsCommand},
     {kFileCol, 6, SavePasteBuffer},
     {kFileCol, 7, LoadPasteBuffer},
     {kFileCol, 9, PrintScreenDialog},

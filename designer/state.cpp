@@ -10,7 +10,7 @@ int16_t VgaPresent = 0;
 int16_t CellPad = 0;
 std::string IconPathStr, TilePathStr, FontPathStr;
 std::string ConfigDirStr;
-DriveDir OpenDir, SaveDir, PasteDir;
+DriveDir OpenDir, SaveDir, PasteDir, StartDir;
 std::string ScreenNameStr, PasteNameStr;
 std::string OpenPatternStr, PastePatternStr;
 std::string ScreenExtStr, PasteExtStr, TileExtStr;

@@ -26,6 +26,9 @@ struct DriveDir {
   std::string dir;
 };
 extern DriveDir OpenDir, SaveDir, PasteDir;
+// The current drive and directory when the program started: made current
+// again after the file commands have moved the process elsewhere.
+extern DriveDir StartDir;
 extern std::string ScreenNameStr;      // "WORKING" while untitled
 extern std::string PasteNameStr;       // "IMAGE"
 extern std::string OpenPatternStr, PastePatternStr;
@@ -48,6 +51,10 @@ extern std::vector<std::string> GlyphStr;
 extern std::vector<int16_t> GlyphWidth, FontHeight;
 // Ticks SetTextLines waits after a mode change.
 extern int16_t ModeWait;
+// Enters the mode of Settings(85) (25, 30, 43, 60 lines) and resets what
+// depends on it; the main module carries it out for every module that
+// changes the mode.
+void SetTextLines();
 
 // The running program's directory with its trailing backslash, "" when DOS
 // gives no program path.

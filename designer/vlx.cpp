@@ -455,7 +455,7 @@ void ProgramMain() {
   ShowDotGrid = 0;
   std::string drive(1, char(routines::CurrentDriveLetter()));
   std::string dir = routines::CurrentDirOf(drive);
-  OpenDir = SaveDir = PasteDir = DriveDir{drive, dir};
+  OpenDir = SaveDir = PasteDir = StartDir = DriveDir{drive, dir};
   IconPathStr = TilePathStr = FontPathStr = drive + ":" + dir;
   // The file is written back where it was found: with its drive, so that a
   // change of drive during the session cannot move it.

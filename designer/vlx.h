@@ -21,9 +21,8 @@ int16_t DisplayCodeOf(uint16_t monitors);
 // Enters the graphics mode of Settings(31) and rewrites the mode slots; any
 // display code but 5 and 8 ends the program with the refusal text.
 void SetGraphicsMode();
-// Enters the mode of Settings(85) (25, 30, 43, 60 lines) and resets what
-// depends on it.
-void SetTextLines();
+// SetTextLines, which enters the mode of Settings(85), is declared in
+// designer/state.h for the modules that change the mode.
 
 // ---- VLX.CNF -------------------------------------------------------------------
 constexpr size_t kConfigWords = 32;    // 64 bytes behind the three path lines

@@ -311,17 +311,21 @@ struct Engine {
   HostClock::time_point progress_host;
   bool running = false;
   bool busy = false;              // a step is being carried out
-  bool told_empty = true;         // a poll found no key waiting since the last key went in
-  bool button_held = false;       // a scripted button went down ...
-  uint32_t reads_at_press = 0;    // ... when the program had read the mouse this often
+  bool told_empty = true;         // a keyboard poll found no key waiting since the last key went in
+  // The poll before this one: a keyboard poll when no mouse reading followed it.
+  bool polled = false;
+  uint32_t reads_at_poll = 0;     // mouse readings at that poll
+  bool empty_at_poll = false;     // no key was waiting at it
+  int untold_polls = 0;           // polls a step has waited for a keyboard poll to find no key
   bool waiting = false;           // a wait step runs until ...
   uint64_t wait_end_us = 0;       // ... this machine time
-  // What a shot waits for: the program has taken the input delivered last
-  // (keys read, a mouse step seen) and has polled once more since.
+  // What the next input step and a shot wait for: the program has taken the
+  // input delivered last (keys read, a mouse step seen); a shot also waits
+  // for one poll more.
   bool mouse_pending = false;     // a mouse step went in ...
   uint32_t reads_at_mouse = 0;    // ... when the program had read the mouse this often
   bool taken_seen = false;        // a poll found the last input taken
-  int unsettled_polls = 0;        // polls a shot has waited for the input to be taken
+  int untaken_polls = 0;          // polls that found the last input not yet taken
   std::string load_error;
   IdleHookFn chained_idle = nullptr;
 };
@@ -414,14 +418,30 @@ void StartWait(int ticks) {
   Progress();
 }
 
-// Whether a shot may be taken at this poll. A program that never takes an
-// input (it does not read the mouse) holds the shot back only for
-// kGracePolls polls.
-bool Settled() {
-  bool keys = g_devices.keyboard_busy() || (g_devices.keys_waiting && g_devices.keys_waiting() > 0);
+bool KeysWaiting() {
+  return g_devices.keyboard_busy() || (g_devices.keys_waiting && g_devices.keys_waiting() > 0);
+}
+
+// Whether the program has taken the input delivered last: its keys read
+// from the buffer and, after a mouse step, the mouse read `reads` times
+// since. A program that never takes an input (it does not read the mouse)
+// is waited for only kGracePolls polls.
+bool LastInputTaken(uint32_t reads) {
   bool mouse = g_engine.mouse_pending && g_devices.mouse_reads &&
-               g_devices.mouse_reads() == g_engine.reads_at_mouse;
-  if ((keys || mouse) && ++g_engine.unsettled_polls <= kGracePolls) return false;
+               g_devices.mouse_reads() - g_engine.reads_at_mouse < reads;
+  return !(KeysWaiting() || mouse) || ++g_engine.untaken_polls > kGracePolls;
+}
+
+// Whether a shot may be taken at this poll: the program has seen the last
+// input and polled once more. The program's own keys count too (VLX puts an
+// Esc into the buffer as it starts): a poll that finds one waiting starts the
+// count again, or a shot taken as the program starts would come while it is
+// still acting on that key.
+bool Settled() {
+  if (!LastInputTaken(1)) {
+    g_engine.taken_seen = false;
+    return false;
+  }
   if (!g_engine.taken_seen) {
     g_engine.taken_seen = true;
     return false;
@@ -431,7 +451,7 @@ bool Settled() {
 
 void Delivered(bool mouse) {
   g_engine.taken_seen = false;
-  g_engine.unsettled_polls = 0;
+  g_engine.untaken_polls = 0;
   if (mouse) {
     g_engine.mouse_pending = true;
     g_engine.reads_at_mouse = g_devices.mouse_reads ? g_devices.mouse_reads() : 0;
@@ -489,6 +509,14 @@ void ScriptPoll() {
   if (!g_engine.running || g_engine.busy) return;
   const auto& actions = g_engine.script.actions;
   CheckWatchdog();
+  // A mouse reading counts itself after its poll: when none followed the last
+  // poll, that poll was the keyboard's (or another device's), and its answer
+  // told the program whether a key was waiting.
+  uint32_t reads = g_devices.mouse_reads ? g_devices.mouse_reads() : 0;
+  if (g_engine.polled && reads == g_engine.reads_at_poll && g_engine.empty_at_poll) g_engine.told_empty = true;
+  g_engine.polled = true;
+  g_engine.reads_at_poll = reads;
+  g_engine.empty_at_poll = !KeysWaiting();
   for (;;) {
     if (!WaitOver()) return;
     if (g_engine.next >= actions.size()) {
@@ -510,32 +538,37 @@ void ScriptPoll() {
     }
     break;
   }
-  // Hold key input back while the controller still has codes of the last key,
-  // so nothing is lost to an overrun.
-  // A key is typed only once the program has been told, at a poll of its own,
-  // that no key is waiting: a loop that empties the keyboard ("while a key is
-  // there, read it") then ends instead of swallowing the rest of the script.
-  bool keys = false, mouse = false;
+  bool keys = false, mouse = false, lets_go = true;
   for (size_t i = g_engine.next; i < actions.size() && actions[i].op != ScriptOp::Yield; ++i) {
     ScriptOp op = actions[i].op;
     if (op == ScriptOp::KeyDown || op == ScriptOp::KeyUp) keys = true;
     if (op == ScriptOp::Move || op == ScriptOp::ButtonDown || op == ScriptOp::ButtonUp) mouse = true;
+    if (op != ScriptOp::ButtonUp) lets_go = false;
   }
-  if (keys) {
-    if (g_devices.keyboard_busy() || (g_devices.keys_waiting && g_devices.keys_waiting() > 0)) {
-      g_engine.told_empty = false;
-      return;
-    }
-    if (!g_engine.told_empty) {
-      g_engine.told_empty = true;
-      return;
-    }
-  }
-  // A button goes up only once the program has read the mouse since it went
-  // down: a click between a keyboard poll and a mouse poll is never lost.
-  if (actions[g_engine.next].op == ScriptOp::ButtonUp && g_engine.button_held && g_devices.mouse_reads &&
-      g_devices.mouse_reads() == g_engine.reads_at_press)
+  // An input step goes in only once the program has taken the one before.
+  // After a mouse step the program must have read the mouse twice: it saw
+  // the step and came back to find it as it was, as a hand rests where it
+  // stops. Only a button let go follows the first reading, as a click is
+  // quick. So a tool that reads the mouse and then the keyboard at each
+  // turn, or reads the mouse again as it starts a drag, sees every position
+  // of a drag from where the button went down, and the button let go before
+  // the key after it.
+  if ((keys || mouse) && !LastInputTaken(lets_go ? 1 : 2)) {
     return;
+  }
+  // Hold key input back while the controller still has codes of the last key,
+  // so nothing is lost to an overrun.
+  if (keys && KeysWaiting()) {
+    g_engine.told_empty = false;
+    return;
+  }
+  // After a key, the next step comes only once the program has been told, at
+  // a poll of its own, that no key is waiting: a loop that empties the
+  // keyboard ("while a key is there, read it") then ends instead of
+  // swallowing the rest of the script, and a turn that reads the keyboard
+  // and then the mouse acts on the key before a button after it.
+  // A program that reads only the mouse is waited for kGracePolls polls.
+  if (!g_engine.told_empty && ++g_engine.untold_polls <= kGracePolls) return;
   // A step can unwind (a program's timer hook ends the program during the
   // tick of a double click); the engine must not stay busy, or no poll would
   // get input again and the watchdog, which keeps away from busy steps,
@@ -548,14 +581,9 @@ void ScriptPoll() {
     const ScriptAction& a = actions[g_engine.next++];
     if (a.op == ScriptOp::Yield) break;
     Execute(a);
-    if (a.op == ScriptOp::ButtonDown) {
-      g_engine.button_held = true;
-      g_engine.reads_at_press = g_devices.mouse_reads ? g_devices.mouse_reads() : 0;
-    } else if (a.op == ScriptOp::ButtonUp) {
-      g_engine.button_held = false;
-    }
   }
-  if (keys) g_engine.told_empty = false;
+  if (keys) g_engine.told_empty = g_engine.empty_at_poll = false;
+  g_engine.untold_polls = 0;
   Delivered(mouse);
   Progress();
 }

@@ -380,6 +380,8 @@ int16_t OpenPcxFile(const std::string& Name, std::string& Header) {
   return -1;
 }
 
+void ClosePcxFile() { CloseOpenFile(); }
+
 void SetPcxOrigin(int16_t Row, int16_t Col) { g_pcx->origin = int32_t(Row) * kRowBytes + Col - 1; }
 
 void DecodePcxToPage(int16_t Page) {

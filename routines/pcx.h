@@ -34,6 +34,8 @@ int16_t OpenPcxFile(const std::string& Name, std::string& Header);
 void SetPcxOrigin(int16_t Row, int16_t Col);
 // Decodes the open file into page Page (0 or 1) from the origin and closes it.
 void DecodePcxToPage(int16_t Page);
+// Closes a file OpenPcxFile left open without decoding it.
+void ClosePcxFile();
 
 // One plane line in the writers' run-length code, appended to out.
 void EncodePcxLine(std::span<const uint8_t> line, std::vector<uint8_t>& out);

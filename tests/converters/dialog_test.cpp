@@ -272,3 +272,124 @@ TEST(TextDialog, TheStyleVariableKeepsOnlyItsUnitsDigitSoASecondCallHasNoShadow)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace converters;
+using namespace texttest;
+
+TEST(TextDialogMouse, ClicksToggleChooseAndMoveIntoAFieldFromAnother) {
+  Dlg probe;
+  probe.lines = {"", "< OK >", "{10} One:", "{10} Two:", "[ ] Flag", "( ) First", "( ) Second"};
+  probe.answers = {"", "", "", "", "", std::string(1, kOptionMark), ""};
+  // Where the controls are: read them off a set-up that the script ends at once.
+  Boot(pc::Adapter::Vga, true, "press Esc\n");
+  probe.action = kDlgStart;
+  probe.Call();
+  int field2_row = 0, flag_row = 0, second_row = 0, field_col = 0;
+  for (int r = 1; r <= 25; ++r) {
+    if (Row(r, 1, 80).find(" Two:") != std::string::npos) {
+      field2_row = r + 2;   // the label, the field's frame, the field
+      field_col = int(Row(r, 1, 80).find(" Two:")) + 2;
+    }
+    if (Row(r, 1, 80).find("Flag") != std::string::npos) flag_row = r;
+    if (Row(r, 1, 80).find("Second") != std::string::npos) second_row = r;
+  }
+  int flag_col = int(Row(flag_row, 1, 80).find("[ ]")) + 1;
+  ASSERT_GT(field2_row, 0);
+  ASSERT_GT(flag_row, 0);
+  ASSERT_GT(second_row, 0);
+
+  // In field One: a click on field Two, typing there, a click on the check
+  // box, a click on the second option, Enter.
+  Boot(pc::Adapter::Vga, true,
+       "move " + At_(field2_row, field_col) + "\nclick left\ntype \"zz\"\nmove " + At_(flag_row, flag_col + 1) +
+           "\nclick left\nwait 2\nmove " + At_(second_row, flag_col + 1) + "\nclick left\nwait 2\npress Enter\n");
+  Dlg d;
+  d.lines = {"", "< OK >", "{10} One:", "{10} Two:", "[ ] Flag", "( ) First", "( ) Second"};
+  d.answers = {"", "", "", "", "", std::string(1, kOptionMark), ""};
+  d.Call();
+  EXPECT_EQ(d.choice, 1);
+  EXPECT_EQ(d.answers[2], "          ");
+  EXPECT_EQ(d.answers[3], "zz        ");
+  EXPECT_EQ(d.answers[4], "X");
+  EXPECT_EQ(d.answers[5], " 2");
+  EXPECT_EQ(d.answers[6], " 2");
+}
+
+TEST(TextDialogKeys, ShiftTabGoesBackAndLeavesTheOptionGroupAsAWhole) {
+  // From the check box: Shift-Tab to OK; Shift-Tab wraps to the last option
+  // line's group; Shift-Tab from the group goes to the check box; Space off.
+  Boot(pc::Adapter::Vga, true, "press Space\npress Shift+Tab\npress Shift+Tab\npress Down\npress Shift+Tab\n"
+                               "press Space\npress Tab\npress Tab\npress Enter\n");
+  Dlg d;
+  d.lines = {"", "< OK >", "[ ] Flag", "( ) First", "( ) Second", "( ) Third"};
+  d.answers = {"", "", "", std::string(1, kOptionMark), "", ""};
+  d.Call();
+  EXPECT_EQ(d.choice, 1);
+  EXPECT_EQ(d.answers[2], "");      // toggled on and off again
+  EXPECT_EQ(d.answers[3], " 2");    // Down chose the second
+}
+
+TEST(TextDialogPolled, ActionTwoRedrawsTheAnswersAndAShorterList) {
+  Boot(pc::Adapter::Vga, true, "press Down\npress Down\npress Tab\nwait 2\npress Enter\n");
+  Dlg d;
+  d.lines = {"", "< OK >", "|3|Pick:", "[ ] Flag"};
+  d.answers = Lines(4);
+  d.items = {"", "AAA", "BBB", "CCC"};
+  d.action = kDlgStart;
+  d.Call();   // in the list: Down, Down, Tab
+  EXPECT_EQ(d.action, kDlgPoll);
+  EXPECT_EQ(d.answers[2], "CCC");
+  // The caller shortens the list and checks the box behind the engine's back.
+  d.items = {"", "XXX"};
+  d.answers[3] = "X";
+  d.action = kDlgRedraw;
+  d.Call();   // the pending Tab moves on to the check box; Enter ends
+  EXPECT_EQ(d.answers[2], "");
+  int top = 13 - 9 / 2;
+  bool flag_marked = false;
+  for (int r = top; r < top + 9; ++r)
+    if (Row(r, 1, 80).find("[X] Flag") != std::string::npos) flag_marked = true;
+  EXPECT_TRUE(flag_marked);
+  bool shows_new = false;
+  for (int r = top; r < top + 9; ++r) {
+    std::string row = Row(r, 1, 80);
+    if (row.find("XXX") != std::string::npos) shows_new = true;
+    EXPECT_EQ(row.find("BBB"), std::string::npos);
+  }
+  EXPECT_TRUE(shows_new);
+  if (d.action == kDlgPoll) d.Call();
+  EXPECT_EQ(d.action, kDlgFinished);
+  d.action = kDlgClose;
+  d.Call();
+  EXPECT_EQ(d.action, 0);
+}
+
+TEST(TextDialogPlace, ANonZeroTopRowPutsTheBoxAtTheCursorRow) {
+  Boot(pc::Adapter::Vga, true, "press Enter\n");
+  SetCursor(2, 0);
+  Dlg d = OneButton();
+  d.top_row = 1;
+  d.action = kDlgStart;
+  d.Call();
+  EXPECT_EQ(Ch(3, 34), 218);
+  EXPECT_EQ(Ch(7, 48), 217);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextDialogNoMouse, WithoutADriverTheKeysStillRunTheDialog) {
+  texttest::Boot(pc::Adapter::Vga, false, "type \"ab\"\npress Tab\npress Tab\npress Enter\n");
+  Dlg d;
+  d.lines = {"", "< OK >", "< Cancel >", "{05} Name:"};
+  d.answers = Lines(4);
+  d.Call();
+  // Tab out of the field to OK, Tab to Cancel, Enter on it.
+  EXPECT_EQ(d.choice, -1);
+  EXPECT_EQ(d.answers[3], "     ");
+}
+
+}  // namespace

@@ -851,7 +851,7 @@ class MakeDemoRun : public Codegen {
   }
   void Configure(pc::Config& c) override { c.drives['C'] = root_.string(); }
   void Begin(const std::string& script) {
-    Start(pc::Adapter::Vga, true, HandPaced(script));
+    Start(pc::Adapter::Vga, true, script);
     S(slot::kMouseSensitivity) = 3;
     S(slot::kCellHeight) = 16;
     routines::ChangeDirectory("\\");

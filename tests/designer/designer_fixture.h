@@ -88,19 +88,6 @@ class DesignerTest : public ::testing::Test {
   void Mouse(int x, int y) { pc::MouseHostMove(x, y); }
   void Button(int b, bool down) { pc::MouseHostButton(b, down); }
 
-  // Input as a hand gives it: a tick after each step, so that the program
-  // polls between a press and the next step as it would for a user.
-  static std::string HandPaced(const std::string& script) {
-    std::string out;
-    size_t from = 0;
-    while (from < script.size()) {
-      size_t end = script.find('\n', from);
-      if (end == std::string::npos) end = script.size();
-      out += script.substr(from, end - from) + "\nwait 1\n";
-      from = end + 1;
-    }
-    return out;
-  }
   // Runs a modal tool; false when the script ran out before it ended.
   template <class F>
   static bool RunTool(F f) {

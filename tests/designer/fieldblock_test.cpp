@@ -19,7 +19,7 @@ using namespace formrt;
 namespace slot = formrt::slot;
 
 std::string Click(int x, int y) {
-  return "move " + std::to_string(x) + " " + std::to_string(y) + "\nmousedown left\nwait 1\nmouseup left\nwait 1\n";
+  return "move " + std::to_string(x) + " " + std::to_string(y) + "\nmousedown left\nmouseup left\n";
 }
 
 FieldInfoG Cell(int16_t type, int16_t row, int16_t lcol, int16_t rcol, const char* name, int16_t len = 10) {
@@ -93,7 +93,7 @@ TEST_F(FieldBlocks, TwoCopiesOfTwoFieldsAreFourNewUniquelyNamedFieldsWithFormula
   // right; stamped with the pointer at (240, 160) and (320, 240): the block
   // lands 80 and 160 pixels right, 64 and 144 down, so 10 and 20 columns,
   // 4 and 9 rows.
-  Begin(Click(80, 64) + "move 120 80\nwait 1\n" + Click(160, 100) +
+  Begin(Click(80, 64) + "move 120 80\n" + Click(160, 100) +
         "move 200 130\nwait 2\nmove 240 160\nwait 2\nclick left\nwait 2\nmove 320 240\nwait 2\nclick left\nwait 2\n"
         "click right\nwait 2\n");
   Add(Cell(kString, 5, 11, 20, "STRING"), "A + 1", "the first");
@@ -134,7 +134,7 @@ TEST_F(FieldBlocks, TwoCopiesOfTwoFieldsAreFourNewUniquelyNamedFieldsWithFormula
 TEST_F(FieldBlocks, AMoveShiftsCellFieldsByCellsAndScrollBarsWithTheirThumbs) {
   // Selected (196, 140)-(310, 230), grabbed at the lower right, let go with
   // the pointer one cell right and down of the snapped corner (312, 224).
-  Begin(Click(196, 140) + "move 250 180\nwait 1\n" + Click(310, 230) +
+  Begin(Click(196, 140) + "move 250 180\n" + Click(310, 230) +
         "move 316 232\nwait 2\nmove 320 240\nwait 2\nclick left\nwait 2\n");
   Add(Cell(kString, 10, 26, 30, "CELL"));
   FieldInfoG h = Pixel(kHScroll, 200, 200, 300, 215, "HBAR");
@@ -159,7 +159,7 @@ TEST_F(FieldBlocks, AMoveShiftsCellFieldsByCellsAndScrollBarsWithTheirThumbs) {
 }
 
 TEST_F(FieldBlocks, ACancelledSelectionChangesNoField) {
-  Begin("move 100 100\nmousedown right\nwait 1\nmouseup right\nwait 1\n");
+  Begin("move 100 100\nmousedown right\nmouseup right\n");
   Add(Cell(kString, 7, 13, 20, "ONE"));
   PasteBuf.assign(50, 7);
   S(slot::kFormChanged) = 0;
@@ -171,7 +171,7 @@ TEST_F(FieldBlocks, ACancelledSelectionChangesNoField) {
 }
 
 TEST_F(FieldBlocks, CopyingPastTheLastFieldStopsWithEndOfForm) {
-  Begin(Click(80, 64) + "move 120 80\nwait 1\n" + Click(160, 100) +
+  Begin(Click(80, 64) + "move 120 80\n" + Click(160, 100) +
         "move 200 130\nwait 2\nmove 240 160\nwait 2\nclick left\nwait 9\npress Enter\nwait 9\n");
   Add(Cell(kString, 5, 11, 20, "ONE"));
   Add(Cell(kString, 6, 11, 20, "TWO"));

@@ -1,7 +1,6 @@
 // The menu bar and pull-down menus: the tables' titles and hot keys, moving
 // through a menu by keys and the mouse, greyed items, the screen given back
 // when a menu closes, and the drawing of hot keys in both cell heights.
-#include <sstream>
 #include <vector>
 
 #include "designer/designer_fixture.h"
@@ -48,14 +47,6 @@ class Menus : public DesignerTest {
     for (int i = 0; i < 60; ++i)
       routines::DrawLine(int16_t(i * 11), 0, int16_t(639 - i * 5), int16_t(S(slot::kScreenHeight) - 1),
                          int16_t(i % 15 + 1));
-  }
-  // A mouse script as a hand moves: each step held for a tick, while the
-  // menus read the presses, the buttons and the position at each pass.
-  static std::string Paced(const std::string& script) {
-    std::istringstream in(script);
-    std::string line, out = "move 1 1\nwait 1\n";
-    while (std::getline(in, line)) out += line + "\nwait 1\n";
-    return out;
   }
   static std::string Keys(std::initializer_list<const char*> keys) {
     std::string s;
@@ -142,10 +133,10 @@ TEST_F(Menus, TheMouseChoosesAnItemAndCancelsOutsideTheMenu) {
       {"move 500 300\nmousedown left\nmouseup left\n", 0, 1, "\x1b"},
       // Over a separator: nothing to choose, and the release cancels nothing.
       {"move 60 88\nmousedown left\nmouseup left\npress Esc\n", 0, 1, "\x1b"},
-      {"mousedown right\nmouseup right\n", 0, 1, "\x1b"},
+      {"move 500 300\nmousedown right\nmouseup right\n", 0, 1, "\x1b"},
   };
   for (const Case& c : cases) {
-    Open(Paced(c.script));
+    Open(c.script);
     Choice got = Pull(0, 1);
     EXPECT_EQ(got.column, c.want_column) << c.script;
     EXPECT_EQ(got.row, c.want_row) << c.script;
@@ -186,10 +177,10 @@ TEST_F(Menus, TheBarPicksATitleByKeyOrClick) {
       {"move 359 5\nmousedown left\n", 4},
       {"move 360 5\nmousedown left\nmouseup left\n", 27},   // column 46: beyond the titles
       {"move 100 100\nmousedown left\nmouseup left\n", 27},
-      {"mousedown right\nmouseup right\n", 27},
+      {"move 500 300\nmousedown right\nmouseup right\n", 27},
   };
   for (const Case& c : cases) {
-    Open(Paced(c.script));
+    Open(c.script);
     Picture();
     std::vector<uint8_t> before = Visible();
     EXPECT_EQ(Bar(), c.want) << c.script;

@@ -25,7 +25,7 @@ class PaintTools : public DesignerTest {
   // A run of a tool on the script; the machine stops when the script is
   // used up before the tool ends.
   void Begin(const std::string& script, pc::Adapter adapter = pc::Adapter::Vga) {
-    Start(adapter, true, HandPaced(script));
+    Start(adapter, true, script);
     S(slot::kSnapOn) = 0;
     ResetPaintTools();
   }

@@ -29,8 +29,7 @@ class PaletteTest : public DesignerTest {
   void Configure(pc::Config& c) override {
     if (!dir_.empty()) c.drives['C'] = dir_.string();
   }
-  // A machine with drive C: in a folder of its own; the script is paced as
-  // a hand gives input.
+  // A machine with drive C: in a folder of its own.
   void Begin(const std::string& script, pc::Adapter adapter = pc::Adapter::Vga) {
     if (dir_.empty()) {
       char tmpl[] = "/tmp/vlxpal-XXXXXX";
@@ -38,7 +37,7 @@ class PaletteTest : public DesignerTest {
       dir_ = tmpl;
       fs::create_directories(dir_ / "TILES");
     }
-    Start(adapter, true, HandPaced(script));
+    Start(adapter, true, script);
     S(slot::kSnapOn) = 0;
     static const uint8_t kDefault[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
     EgaPaletteStr.assign(std::begin(kDefault), std::end(kDefault));

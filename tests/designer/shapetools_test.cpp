@@ -15,12 +15,12 @@ namespace {
 using namespace designer;
 namespace slot = formrt::slot;
 
-// A click held for a tick, and a tick before the next step.
+// A click at (x, y): the pointer goes there, then the button down and up.
 std::string Click(int x, int y) {
-  return "move " + std::to_string(x) + " " + std::to_string(y) + "\nmousedown left\nwait 1\nmouseup left\nwait 1\n";
+  return "move " + std::to_string(x) + " " + std::to_string(y) + "\nmousedown left\nmouseup left\n";
 }
 std::string RightClick(int x, int y) {
-  return "move " + std::to_string(x) + " " + std::to_string(y) + "\nmousedown right\nwait 1\nmouseup right\nwait 1\n";
+  return "move " + std::to_string(x) + " " + std::to_string(y) + "\nmousedown right\nmouseup right\n";
 }
 
 class ShapeToolTest : public DesignerTest {
@@ -54,7 +54,7 @@ TEST_F(ShapeToolTest, ASelectionComesBackOrderedWithTheCornerItWasGrabbedBy) {
       for (int i = 0; i < 40; ++i) routines::DrawLine(int16_t(i * 16), 0, int16_t(600 - i * 9), 479, int16_t(i % 15 + 1));
       before = Visible();
     };
-    ASSERT_TRUE(RunTool(Click(c.x1, c.y1) + "move 150 100\nwait 1\n" + Click(c.x2, c.y2),
+    ASSERT_TRUE(RunTool(Click(c.x1, c.y1) + "move 150 100\n" + Click(c.x2, c.y2),
                         [&] { BoxTool(x1, y1, x2, y2, kBoxSelect, button, 0x180E, flags); }));
     EXPECT_EQ(x1, 100);
     EXPECT_EQ(y1, 50);
@@ -88,7 +88,7 @@ TEST_F(ShapeToolTest, PolarAnswersWithoutAUsableCommaOrOffTheScreenBeepAndDrawNo
       tones = Tones();
     };
     // The answer, then Esc at the next opening of the dialog (if any).
-    RunTool(std::string("type \"") + c.answer + "\"\npress Enter\nwait 1\npress Esc\nwait 1\n",
+    RunTool(std::string("type \"") + c.answer + "\"\npress Enter\npress Esc\n",
             [&] { GetPolarCoords(x, y, drawn); });
     EXPECT_EQ(Tones() - tones, 1u) << "one beep";
     EXPECT_EQ(drawn, 0);
@@ -117,7 +117,7 @@ TEST_F(ShapeToolTest, PolarAnglesAreWholeDegreesOfOneTurnAndLengthsAreKeptInRang
     y = 240;
     std::vector<uint8_t> planes;
     S(slot::kDrawColor) = 15;
-    RunTool(std::string("type \"") + answer + "\"\npress Enter\nwait 1\npress Enter\nwait 1\npress Esc\nwait 1\n",
+    RunTool(std::string("type \"") + answer + "\"\npress Enter\npress Enter\npress Esc\n",
             [&] { GetPolarCoords(x, y, drawn); });
     EXPECT_EQ(drawn, -1) << answer;
     return Visible();
@@ -183,8 +183,8 @@ TEST_F(ShapeToolTest, APolygonFrom90DegreesHasItsFirstVertexAboveTheCentre) {
 
 TEST_F(ShapeToolTest, ThePolygonDialogKeepsItsAnswersAndClampsTheRatio) {
   // Sides 5, start 400 (kept as 40), ratio 99 (kept as 32).
-  std::string script = "wait 1\ntype \"5\"\npress Tab\ntype \"400\"\npress Tab\npress Tab\ntype \"99\"\npress Enter\n"
-                       "wait 1\n" + RightClick(100, 100);
+  std::string script = "type \"5\"\npress Tab\ntype \"400\"\npress Tab\npress Tab\ntype \"99\"\npress Enter\n" +
+                       RightClick(100, 100);
   ASSERT_TRUE(RunTool(script, [] { PolygonTool(0, 0, 0x180E); }));
   EXPECT_EQ(PolygonSides(), 5);
   EXPECT_EQ(PolygonStart(), 40);
@@ -193,8 +193,8 @@ TEST_F(ShapeToolTest, ThePolygonDialogKeepsItsAnswersAndClampsTheRatio) {
 
 TEST_F(ShapeToolTest, ACircleDraggedBackToItsCentreIsRound) {
   // Centre, then the radius point held down and dragged back to the centre.
-  std::string script = Click(320, 240) + "move 370 240\nwait 1\nmousedown left\nwait 1\nmove 345 240\nwait 1\n"
-                       "move 320 240\nwait 1\nmouseup left\nwait 1\n" + RightClick(320, 240);
+  std::string script = Click(320, 240) + "move 370 240\nmousedown left\nmove 345 240\n"
+                       "move 320 240\nmouseup left\n" + RightClick(320, 240);
   int16_t op = 0;
   ASSERT_TRUE(RunTool(script, [&] { CircleTool(0, 0, op); }));
   EXPECT_EQ(op, 0x180F);
@@ -207,8 +207,8 @@ TEST_F(ShapeToolTest, ACircleDraggedBackToItsCentreIsRound) {
 }
 
 TEST_F(ShapeToolTest, ACircleHeldAndDraggedAcrossIsSqueezed) {
-  std::string script = Click(320, 240) + "move 380 240\nwait 1\nmousedown left\nwait 1\nmove 350 240\nwait 1\n"
-                       "mouseup left\nwait 1\n" + RightClick(320, 240);
+  std::string script = Click(320, 240) + "move 380 240\nmousedown left\nmove 350 240\n"
+                       "mouseup left\n" + RightClick(320, 240);
   int16_t op = 0;
   ASSERT_TRUE(RunTool(script, [&] { CircleTool(0, 0, op); }));
   int r = int(std::lround(std::sqrt(1.0 + 59.0 * 59.0)));
@@ -231,12 +231,12 @@ TEST_F(ShapeToolTest, GuidesRunningOffTheScreenTouchNoMemoryBeyondIt) {
             << shot << " plane " << p << " byte " << off;
   };
   int16_t op = 0;
-  ASSERT_TRUE(RunTool(Click(10, 10) + "move 200 10\nwait 1\nshot circle\nmove 300 400\nwait 1\n" +
+  ASSERT_TRUE(RunTool(Click(10, 10) + "move 200 10\nshot circle\nmove 300 400\n" +
                           RightClick(300, 400) + RightClick(300, 400),
                       [&] { CircleTool(0, 0, op); }));
   beyond_unchanged("circle");
   EXPECT_EQ(screentext::AllPlanes(), before);
-  ASSERT_TRUE(RunTool("wait 1\npress Enter\nwait 1\n" + Click(630, 470) + "move 300 300\nwait 1\nshot polygon\n" +
+  ASSERT_TRUE(RunTool("press Enter\n" + Click(630, 470) + "move 300 300\nshot polygon\n" +
                           RightClick(300, 300) + RightClick(300, 300),
                       [&] { PolygonTool(0, 0, 0x180E); }));
   beyond_unchanged("polygon");

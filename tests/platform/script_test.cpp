@@ -85,6 +85,8 @@ class ScriptTest : public ::testing::Test {
     g_micros = 0;
     g_busy = false;
   }
+  // The fakes must not outlive the test: later tests run the real machine.
+  void TearDown() override { pc::ResetScriptDevices(); }
   pc::Script Parse(const std::string& text) {
     pc::Script s;
     std::string error;
@@ -183,10 +185,12 @@ TEST_F(ScriptTest, EachPollDeliversOneInputAndShotsWaitForItToBeTaken) {
   pc::StartScript(Parse("press Shift+A\nshot s1\ntype \"ab\"\nclick left 5 6\nshot s2\n"));
   EXPECT_EQ(Poll(), "D2A D1E U1E U2A");
   EXPECT_EQ(Poll(), "");  // the program took the key at that poll; this is its poll after
-  EXPECT_EQ(Poll(), "S:s1");  // and the next key waited until a poll had found none
-  EXPECT_EQ(Poll(), "D1E U1E");
+  // No mouse reading followed that poll: it told the program no key was
+  // waiting, and the next key may come.
+  EXPECT_EQ(Poll(), "S:s1 D1E U1E");
   EXPECT_EQ(Poll(), "");
   EXPECT_EQ(Poll(), "D30 U30");
+  EXPECT_EQ(Poll(), "");  // a click after a key waits for that poll too
   EXPECT_EQ(Poll(), "M5,6 B0");
   ++g_mouse_reads;  // the program reads the mouse and sees the button down
   EXPECT_EQ(Poll(), "R0");
@@ -196,6 +200,21 @@ TEST_F(ScriptTest, EachPollDeliversOneInputAndShotsWaitForItToBeTaken) {
   EXPECT_EQ(Poll(), "");  // the poll that finds it taken ...
   EXPECT_EQ(Poll(), "S:s2");  // ... and the one after it
   EXPECT_EQ(Poll(), "");
+}
+
+TEST_F(ScriptTest, AShotWaitsForAKeyTheProgramPutsInItselfAsItStarts) {
+  // A first poll finds nothing waiting; then the program puts a key into its
+  // own buffer and acts on it: the shot comes a poll after the key is taken.
+  static int waiting = 0;
+  waiting = 0;
+  pc::CurrentScriptDevices().keys_waiting = [] { return waiting; };
+  pc::StartScript(Parse("shot start\n"));
+  EXPECT_EQ(Poll(), "");
+  waiting = 1;
+  EXPECT_EQ(Poll(), "");
+  waiting = 0;
+  EXPECT_EQ(Poll(), "") << "the poll that finds the key taken";
+  EXPECT_EQ(Poll(), "S:start");
 }
 
 TEST_F(ScriptTest, AWaitLetsTheProgramPollUntilItsTicksHavePassed) {
@@ -210,11 +229,11 @@ TEST_F(ScriptTest, AWaitLetsTheProgramPollUntilItsTicksHavePassed) {
     got = Poll();
     ++polls;
   }
-  EXPECT_EQ(got, "S:s");
+  // The key after it had its empty keyboard poll during the wait.
+  EXPECT_EQ(got, "S:s D30 U30");
   EXPECT_GE(g_micros, 3u * 54925u);
   EXPECT_LT(g_micros, 3u * 54925u + 2 * 3433u) << "the shot comes as soon as the ticks have passed";
   EXPECT_GT(polls, 40) << "the program polled all the while";
-  EXPECT_EQ(Poll(), "D30 U30");
 }
 
 TEST_F(ScriptTest, ALongWaitIsHurriedByATickAPollUntilItsLastSecond) {
@@ -254,8 +273,8 @@ TEST_F(ScriptTest, AButtonGoesUpOnlyAfterTheProgramHasReadTheMouse) {
   EXPECT_EQ(Poll(), "R0");
 }
 
-TEST_F(ScriptTest, KeysWaitWhileTheControllerIsBusyButMouseInputDoesNot) {
-  pc::StartScript(Parse("press A\npress B\nclick left\n"));
+TEST_F(ScriptTest, KeysWaitWhileTheControllerIsBusyAndSoDoesTheMouseAfterThem) {
+  pc::StartScript(Parse("press A\npress B\nclick left\nmove 3 4\n"));
   EXPECT_EQ(Poll(), "D1E U1E");
   g_busy = true;
   EXPECT_EQ(Poll(), "");
@@ -264,7 +283,69 @@ TEST_F(ScriptTest, KeysWaitWhileTheControllerIsBusyButMouseInputDoesNot) {
   EXPECT_EQ(Poll(), "");
   EXPECT_EQ(Poll(), "D30 U30");
   g_busy = true;
+  EXPECT_EQ(Poll(), "") << "the key is not taken yet";
+  g_busy = false;
+  EXPECT_EQ(Poll(), "") << "the poll that finds no key";
   EXPECT_EQ(Poll(), "B0");
+  ++g_mouse_reads;
+  EXPECT_EQ(Poll(), "R0");
+}
+
+TEST_F(ScriptTest, EachInputStepWaitsUntilTheProgramHasTakenTheOneBefore) {
+  // A tool that reads the mouse and then the keyboard at each turn: every
+  // position of a drag, the button held before it and a key before the click
+  // after it are each seen by a reading of their own.
+  static int waiting = 0;
+  waiting = 0;
+  pc::CurrentScriptDevices().keys_waiting = [] { return waiting; };
+  pc::StartScript(Parse("move 1 2\nmousedown left\nmove 5 6\nmouseup left\npress A\nmove 7 8\npress B\n"));
+  struct Step {
+    int reads;        // mouse readings by the program before this poll
+    int keys;         // keys in the buffer at this poll
+    const char* got;  // what the poll delivers
+  } steps[] = {
+      {0, 0, "M1,2"},
+      {1, 0, ""},  // seen once: the program acts on it
+      {1, 0, "B0"},  // and has come back to the mouse
+      {0, 0, ""},  // the keyboard poll of the same turn
+      {1, 0, ""},
+      {1, 0, "M5,6"},
+      {1, 0, "R0"},  // a release needs one reading only: a click is quick
+      {1, 0, ""},  // a key after a mouse step waits for its readings too
+      {1, 0, "D1E U1E"},
+      {0, 1, ""},  // the key is in the buffer, not yet read
+      {1, 1, ""},
+      {0, 0, ""},  // taken: this poll tells the program no key is waiting
+      {0, 0, "M7,8"},
+      {1, 0, ""},
+      {1, 0, "D30 U30"},
+  };
+  int i = 0;
+  for (const Step& st : steps) {
+    g_mouse_reads += uint32_t(st.reads);
+    waiting = st.keys;
+    EXPECT_EQ(Poll(), st.got) << "poll " << i++;
+  }
+}
+
+TEST_F(ScriptTest, OnlyAKeyboardPollThatFindsNoKeyLetsTheNextStepIn) {
+  // A turn that reads a key and then the mouse: the mouse's poll tells the
+  // program nothing about the keyboard.
+  pc::StartScript(Parse("press A\npress B\n"));
+  EXPECT_EQ(Poll(), "D1E U1E");  // read at the keyboard poll
+  EXPECT_EQ(Poll(), "");         // the mouse's poll of the same turn ...
+  ++g_mouse_reads;               // ... with its reading
+  EXPECT_EQ(Poll(), "");         // the keyboard poll of the next turn finds none
+  EXPECT_EQ(Poll(), "D30 U30");
+}
+
+TEST_F(ScriptTest, AProgramThatNeverReadsTheMouseGetsTheNextStepAfterTheGrace) {
+  pc::StartScript(Parse("move 1 2\nmove 3 4\npress A\n"));
+  EXPECT_EQ(Poll(), "M1,2");
+  for (int i = 0; i < pc::kGracePolls; ++i) ASSERT_EQ(Poll(), "") << i;
+  EXPECT_EQ(Poll(), "M3,4");
+  for (int i = 0; i < pc::kGracePolls; ++i) ASSERT_EQ(Poll(), "") << i;
+  EXPECT_EQ(Poll(), "D1E U1E");
 }
 
 TEST_F(ScriptTest, UsedUpEndsTheRunAfterTheGraceWithAFinalShot) {
@@ -305,7 +386,7 @@ TEST_F(ScriptTest, APollFromInsideAStepGetsNothing) {
   EXPECT_EQ(Poll(), "B0");
   ++g_mouse_reads;
   EXPECT_EQ(Poll(), "R0");
-  ++g_mouse_reads;
+  g_mouse_reads += 2;
   EXPECT_EQ(Poll(), "T1 B0");
 }
 
@@ -317,6 +398,7 @@ TEST_F(ScriptTest, AStepThatUnwindsLeavesTheEngineRunning) {
   EXPECT_EQ(Poll(), "B0");
   ++g_mouse_reads;
   EXPECT_EQ(Poll(), "R0");
+  g_mouse_reads += 2;
   EXPECT_THROW(pc::ScriptPoll(), pc::MachineStop);
   EXPECT_EQ(Poll(), "B0");
 }
@@ -397,9 +479,8 @@ TEST_F(ScriptTest, ALongWaitStepIsProgressNotAStall) {
   g_micros += uint64_t(pc::kWatchdogMachineMinutes + 1) * 60 * 1000000;
   EXPECT_NO_THROW(pc::Idle(pc::IdleKind::TickRead));
   g_micros = 40000ull * 54925 + 40000;
-  pc::InputPoll();  // finds no key: the next one may come
   g_log.clear();
-  pc::InputPoll();
+  pc::InputPoll();  // the polls of the wait found no key: the next one comes at once
   EXPECT_EQ(Join(g_log), "D1E U1E");
   EXPECT_NO_THROW(pc::Idle(pc::IdleKind::TickRead));
 }
@@ -443,7 +524,9 @@ TEST(ScriptOnTheKeyboard, ProgramReadsTheScriptedKeysThenTheRunEnds) {
 
 namespace {
 
-// A program that polls the button state (INT 33h 03h) sees each click's press.
+// A program that polls the button state (INT 33h 03h) sees each click's
+// press, and the button up twice before the next press: once to act on,
+// once more as it looks again.
 TEST(ScriptOnTheMouse, EveryClickIsSeenDownByAProgramPollingTheButtons) {
   std::string path = TempPath("mouse.scr");
   WriteFile(path, "click left 100 50\ndblclick right\nmousedown middle\nmouseup middle\n");
@@ -454,15 +537,15 @@ TEST(ScriptOnTheMouse, EveryClickIsSeenDownByAProgramPollingTheButtons) {
   ASSERT_EQ(r.ax, 0xFFFF) << "no mouse driver";
   std::vector<int> states;
   uint32_t tick_first_click = 0, tick_second_click = 0;
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < 12; ++i) {
     pc::Regs q;
     q.ax = 0x0003;
     pc::Int(0x33, q);
     states.push_back(q.bx & 7);
-    if (i == 2) tick_first_click = pc::BiosTickCount();
-    if (i == 4) tick_second_click = pc::BiosTickCount();
+    if (i == 3) tick_first_click = pc::BiosTickCount();
+    if (i == 6) tick_second_click = pc::BiosTickCount();
   }
-  EXPECT_EQ(states, (std::vector<int>{1, 0, 2, 0, 2, 0, 4, 0}));
+  EXPECT_EQ(states, (std::vector<int>{1, 0, 0, 2, 0, 0, 2, 0, 0, 4, 0, 0}));
   // The two clicks of the double click are a tick apart: well inside any
   // double-click limit, yet not the same instant.
   EXPECT_EQ(tick_second_click - tick_first_click, 1u);

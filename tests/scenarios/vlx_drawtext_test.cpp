@@ -119,7 +119,8 @@ std::string PlaceAt(int x, int y) {
          "\nwait 6\n";
 }
 
-const char* kExit = "down Alt\npress F\nup Alt\npress X\n";
+// Exit Program; after a drawing, the question about unsaved work answered No.
+const char* kExit = "down Alt\npress F\nup Alt\npress X\nwait 1\npress N\n";
 
 TEST_F(VlxRun, DrawTextPlacesAWordInTheShippedFontsAtEveryScaleAndSlant) {
   std::string script = kClosePalette + "press s\nwait 1\npress F7\nwait 1\nshot dialog\n" +

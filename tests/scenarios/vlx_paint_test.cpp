@@ -36,7 +36,8 @@ std::string PickTool(int id) {
 std::string Tool(int colour, int id) { return OpenPalette() + PickColour(colour) + PickTool(id); }
 // Snap off, so that the clicks land where they are made.
 const std::string kStart = kClosePalette + "press s\nwait 1\n";
-const char* kExit = "down Alt\npress F\nup Alt\npress X\n";
+// Exit Program; after a drawing, the question about unsaved work answered No.
+const char* kExit = "down Alt\npress F\nup Alt\npress X\nwait 1\npress N\n";
 
 constexpr int kBox = 17, kFilledBox = 19, kBrush = 24, kFill = 25, kZoom = 26, kSwap = 27;
 

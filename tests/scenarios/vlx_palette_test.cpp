@@ -16,7 +16,8 @@ using screentext::Planes;
 using screentext::TextAt;
 using screentext::VisiblePlanes;
 
-const char* kExit = "down Alt\npress F\nup Alt\npress X\n";
+// Exit Program; after a drawing, the question about unsaved work answered No.
+const char* kExit = "down Alt\npress F\nup Alt\npress X\nwait 1\npress N\n";
 constexpr int kW = 36, kH = 18;
 
 // The palette's cell area corner for a right click at (x, y).
