@@ -3,9 +3,11 @@
 
 #include "designer/vlx.h"
 #include "libtools/vlxlib.h"
+#include "libtools/libforge.h"
 #include "platform/dos.h"
 
 void RegisterSuite() {
   pc::dos::RegisterProgram("VLX", designer::VlxProgram);
   pc::dos::RegisterProgram("VLXLIB", libtools::VlxLibProgram);
+  pc::dos::RegisterProgram("LIBFORGE", libtools::LibforgeProgram);
 }

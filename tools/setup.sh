@@ -5,7 +5,7 @@ set -eu
 need=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev
       googletest libgtest-dev libgmock-dev libbenchmark-dev)
 if [ "${1:-}" = "--test" ]; then
-  need+=(clang libclang-rt-14-dev xvfb x11-apps xdotool imagemagick python3-pil netpbm icoutils bwbasic tmux)
+  need+=(clang libclang-rt-14-dev xvfb x11-apps xdotool imagemagick python3-pil netpbm icoutils bwbasic tmux nasm)
 fi
 missing=()
 for p in "${need[@]}"; do
