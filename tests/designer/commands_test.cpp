@@ -248,3 +248,35 @@ TEST_F(DosShellTest, NoShellWhenTheBackUpCannotBeWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+using PasteFileTest = DosShellTest;
+
+TEST_F(PasteFileTest, AGmpSavedAndLoadedBackKeepsItsUpperBound) {
+  Begin("press Enter\nwait 2\ntype \"IMAGE.GMP\"\npress Enter\nwait 2\n");
+  PasteDir = DriveDir{"C", "\\"};
+  PasteNameStr = "IMAGE";
+  PasteExtStr = ".GMP";
+  // A 12 by 3 image: its header, 24 bytes of rows, and one word more.
+  std::vector<int16_t> image = {12, 3};
+  for (int i = 0; i < 12; ++i) image.push_back(int16_t(0x5A00 + i));
+  image.push_back(77);
+  PasteBuf = image;
+  ASSERT_TRUE(RunTool([] { SavePasteBuffer(); }));
+  ASSERT_TRUE(There("IMAGE.GMP"));
+  EXPECT_EQ(std::filesystem::file_size(root_ / "IMAGE.GMP"), 28u) << "twice the upper bound";
+  PasteBuf.assign(1, 0);
+  S(slot::kPasteLoaded) = 0;
+  S(slot::kPasteIsTile) = -1;
+  ASSERT_TRUE(RunTool([] { LoadPasteBuffer(); }));
+  ASSERT_EQ(PasteBuf.size(), image.size());
+  image.back() = 0;   // the word past the file's end is not stored
+  EXPECT_EQ(PasteBuf, image);
+  EXPECT_EQ(S(slot::kPasteLoaded), 1);
+  EXPECT_EQ(S(slot::kPasteIsImage), -1);
+  EXPECT_EQ(S(slot::kPasteIsTile), 0);
+  EXPECT_EQ(PasteHasMask, 0);
+}
+
+}  // namespace
