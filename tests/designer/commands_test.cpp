@@ -280,3 +280,24 @@ TEST_F(PasteFileTest, AGmpSavedAndLoadedBackKeepsItsUpperBound) {
 }
 
 }  // namespace
+
+namespace {
+
+using SetPathsTest = DosShellTest;
+
+TEST_F(SetPathsTest, BlanksStoreNothingAndAFolderThatIsNotThereIsRefused) {
+  std::filesystem::create_directories(root_ / "FONTS");
+  Begin("type \"   \"\npress Tab\ntype \"C:\\\\NOPE\"\npress Tab\ntype \" C:\\\\FONTS \"\npress Enter\nwait 2\n"
+        "shot setpaths-refused\npress Enter\nwait 2\n");
+  IconPathStr = TilePathStr = FontPathStr = "C:\\";
+  ASSERT_TRUE(RunTool([] { SetPaths(); }));
+  EXPECT_EQ(IconPathStr, "");
+  EXPECT_EQ(TilePathStr, "C:\\") << "kept";
+  EXPECT_EQ(FontPathStr, "C:\\FONTS");
+  pc::RawDump shot;
+  ASSERT_TRUE(pc::ReadRawDump(::testing::TempDir() + "setpaths-refused.raw", shot));
+  EXPECT_NE(screentext::VisiblePlanes(screentext::FromDump(shot), S(slot::kScreenHeight)), Visible())
+      << "the DOS error was shown";
+}
+
+}  // namespace
