@@ -236,6 +236,7 @@ TEST_F(DosShellTest, NoShellWhenTheBackUpCannotBeWritten) {
   Begin("wait 2\npress Enter\nwait 2\npress Enter\nwait 2\n");
   ModeWait = 0;
   VgaPresent = -1;
+  ScreenNameStr = "WORKING";   // untitled, as the start-up names it
   SaveDir = DriveDir{"C", "\\GONE"};
   Picture();
   std::vector<uint8_t> before = Visible();
