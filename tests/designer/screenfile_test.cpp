@@ -46,7 +46,7 @@ class ScreenFiles : public DesignerTest {
 
   // A fresh designer with an untouched form named SHOT in C:\.
   void Begin(const std::string& script = "", pc::Adapter adapter = pc::Adapter::Vga) {
-    Start(adapter, true, script.empty() ? "" : HandPaced(script));
+    Start(adapter, true, script);
     routines::ChangeDirectory("\\");
     InstallDialogMessageBox();
     OpenDir = SaveDir = StartDir = DriveDir{"C", "\\"};
