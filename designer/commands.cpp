@@ -252,10 +252,11 @@ void DosShell() {
   } else {
     LastFileStr = PathOf(OpenDir, name, ".PCX");
   }
-  const bool there = routines::FileExists(LastFileStr) != 0;
-  LoadScreen();
+  // The back-up goes only once it is on the screen again: a load that was
+  // refused or declined (a VGA screen on an EGA) leaves it for the user.
+  const bool loaded = LoadScreen();
   routines::ShowCursor();
-  if (backup && there) {
+  if (backup && loaded) {
     routines::DeleteFile(base + ".PCX");
     routines::DeleteFile(base + ".FRM");
   }

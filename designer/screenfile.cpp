@@ -223,7 +223,7 @@ void AskSaveChanges() {
   SaveAnswer = g_saved ? 1 : 2;
 }
 
-void LoadScreen() {
+bool LoadScreen() {
   auto& s = Settings();
   const std::string path = LastFileStr;
   HideStatusBox();
@@ -241,7 +241,7 @@ void LoadScreen() {
   // The whole header is read and the file checked before anything changes.
   if (routines::FileSizeNoLatch(path) < 0) {
     refuse("Cannot find " + path);
-    return;
+    return false;
   }
   std::string raw(size_t(routines::kPcxHeaderBytes), '\0');
   int16_t h = 0;
@@ -258,7 +258,7 @@ void LoadScreen() {
   routines::SetErrorCode(latch);
   if (unreadable) {
     refuse("Cannot read " + path);
-    return;
+    return false;
   }
   auto byte = [&](int at) { return int(static_cast<unsigned char>(raw[size_t(at)])); };
   auto word = [&](int at) { return byte(at) | byte(at + 1) << 8; };
@@ -267,13 +267,13 @@ void LoadScreen() {
     basic::BeepStmt();
     ShowStatusBoxIfOn();
     restore_dir();
-    return;
+    return false;
   }
   // The reader's own checks of the picture's layout.
   std::string header(size_t(routines::kPcxHeaderStrBytes), '\0');
   if (!routines::OpenPcxFile(path, header)) {
     refuse("Not a screen file: " + path);
-    return;
+    return false;
   }
   routines::ClosePcxFile();
   const std::string fields = raw.substr(kPcxDesignerAt, kPcxDesignerBytes);
@@ -288,7 +288,7 @@ void LoadScreen() {
       if (Message(32, {"Warning", "This screen requires a VGA monitor", "to display properly. Load anyway?"}) != 1) {
         ShowStatusBoxIfOn();
         restore_dir();
-        return;
+        return false;
       }
     } else if (code != s[slot::kDisplayCode] || lines != s[slot::kTextLines]) {
       if (Message(132, {"Attention", "This screen was originally saved", "in a different mode. Change Modes?"}) == 1) {
@@ -302,7 +302,7 @@ void LoadScreen() {
   // The file may have gone while the questions were asked.
   if (!routines::OpenPcxFile(path, header)) {
     refuse("Cannot find " + path);
-    return;
+    return false;
   }
   if (Upper(ScreenNameStr) != "VLXBACK") {
     SaveDir = OpenDir;
@@ -371,6 +371,7 @@ void LoadScreen() {
     FieldsDefined = -1;
   }
   restore_dir();
+  return true;
 }
 
 }  // namespace designer

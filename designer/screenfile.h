@@ -32,8 +32,9 @@ void SaveScreen();
 
 // Opens LastFileStr: checks the file, asks about a different mode, sets the
 // palette, shows the picture at its place and loads the form beside it. A
-// file that cannot be opened or is no screen changes nothing.
-void LoadScreen();
+// file that cannot be opened or is no screen changes nothing. True when the
+// picture was loaded; false when it was refused or the user declined it.
+bool LoadScreen();
 
 // Asks whether unsaved work is to be saved first. SaveAnswer 2 on return:
 // the caller must stop (the user cancelled, or the work could not be saved).

@@ -231,6 +231,21 @@ TEST_F(DosShellTest, AChangedScreenIsBackedUpShelledAndLoadedAgain) {
   EXPECT_EQ(Visible(), before) << "the picture is loaded again";
 }
 
+TEST_F(DosShellTest, ABackUpTheUserDeclinesToLoadIsKept) {
+  // VGA work on a machine that is taken for an EGA: the load after the shell
+  // asks first, and Esc there leaves the back-up on the disk.
+  Begin("type \"EXIT\"\npress Enter\nwait 2\npress Esc\nwait 2\n");
+  ModeWait = 0;
+  VgaPresent = 0;
+  SaveDir = OpenDir = DriveDir{"C", "\\"};
+  ScreenNameStr = "WORKING";
+  Picture();
+  S(slot::kDrawingChanged) = -1;
+  ASSERT_TRUE(RunTool([] { DosShell(); }));
+  EXPECT_TRUE(There("VLXBACK.PCX")) << "the work is still on the disk";
+  EXPECT_EQ(ScreenNameStr, "WORKING");
+}
+
 TEST_F(DosShellTest, NoShellWhenTheBackUpCannotBeWritten) {
   // The save folder is gone: the save reports it, and the screen stays.
   Begin("wait 2\npress Enter\nwait 2\npress Enter\nwait 2\n");
