@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "printer.h"
 #include "private/dos_files.h"
 
 namespace pc::dos::files {
@@ -338,7 +339,9 @@ Crit Violated(Regs& r, const Sft& e, bool write) {
   return Crit::Failed;
 }
 
+// A handle opened on a printer's file before the printing reads it whole.
 void Read(Regs& r) {
+  FlushPrinters();
   int s = SftOf(r.bx);
   if (s < 0) return Fail(r, kErrInvalidHandle);
   Sft& e = g_sft[s];
@@ -458,6 +461,7 @@ void Write(Regs& r) {
 }
 
 void Seek(Regs& r) {
+  FlushPrinters();
   int s = SftOf(r.bx);
   if (s < 0) return Fail(r, kErrInvalidHandle);
   Sft& e = g_sft[s];

@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 
+#include "printer.h"
 #include "private/dos_files.h"
 
 namespace pc::dos::files {
@@ -255,7 +256,10 @@ bool Inside(const std::string& real, const std::string& root) {
                           real[root.size()] == '/');
 }
 
+// Every name DOS opens, makes, finds or removes is looked up here, so this is
+// where a printer's file is made whole before DOS sees its size or bytes.
 std::vector<Entry> ListDir(const std::string& host_dir, const std::string& root) {
+  FlushPrinters();
   std::vector<Entry> raw;
   DIR* d = opendir(host_dir.c_str());
   if (!d) return raw;

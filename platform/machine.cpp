@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "pc.h"
+#include "printer.h"
 #include "private/bda.h"
 #include "private/setup.h"
 
@@ -151,12 +152,15 @@ void SetIdleHook(void (*hook)(IdleKind)) { g_idle_hook = hook; }
 IdleHookFn CurrentIdleHook() { return g_idle_hook; }
 void SetInputPollHook(void (*hook)()) { g_input_hook = hook; }
 
+// A program that waits is past a burst of printing: its pages reach the file.
 void Idle(IdleKind kind) {
+  FlushPrinters();
   if (g_idle_hook) g_idle_hook(kind);
   SafePoint();
 }
 
 void InputPoll() {
+  FlushPrinters();
   if (g_input_hook) g_input_hook();
   SafePoint();
 }

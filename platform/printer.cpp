@@ -1,6 +1,11 @@
 // The printers LPT1-LPT3 and the BIOS printer service, INT 17h. Each printer
 // writes what it accepts to a host file (appended) or to the standard input of
 // a host program started without a shell; its state can be forced for tests.
+// A plain file is written in blocks: a write per byte cost most of a listing's
+// time. The block goes out when it is full, whenever the machine waits, when
+// the printers close and before DOS looks at a file (FlushPrinters). A
+// program, FIFO or socket still gets each byte as it is printed, so it can
+// stream and make the printer busy.
 #include "printer.h"
 
 #include <cerrno>
@@ -42,6 +47,8 @@ constexpr int kReapWaitMs = 2000;
 constexpr uint16_t kBdaLptTimeout = 0x78;
 constexpr uint8_t kDefaultTimeout = 20;
 constexpr int kMsPerTimeoutCount = 100;
+// A plain file's block is written out once it holds this much.
+constexpr size_t kFileBlock = 4096;
 
 struct Printer {
   PrinterState state = PrinterState::Ready;
@@ -51,9 +58,12 @@ struct Printer {
   pid_t pid = -1;               // the printer program, if any
   bool broken = false;          // the host output failed; reported until closed
   bool pipe = false;            // the output can raise SIGPIPE (a program, a FIFO, a socket)
+  bool blocks = false;          // the output is a plain file, written a block at a time
+  std::vector<uint8_t> block;   // accepted, not yet written to the file
 };
 
 Printer g_lpt[kPrinters];
+bool g_pending = false;  // some printer's block holds bytes
 
 std::string LptName(int lpt) { return "LPT" + std::to_string(lpt + 1); }
 
@@ -148,6 +158,7 @@ bool StartProgram(Printer& p, const std::string& command, int lpt) {
 bool OpenDefaultFile(Printer& p, int lpt) {
   const std::string file = LptName(lpt) + ".PRN";
   p.fd = dos::OpenRootFileToAppend('C', file);
+  p.blocks = p.fd >= 0;
   if (p.fd >= 0) return true;
   int e = errno;
   std::string folder;
@@ -177,19 +188,50 @@ bool Open(Printer& p, int lpt) {
     ok = p.fd >= 0;
     if (!ok) Log(LptName(lpt) + ": cannot open " + name + ": " + std::strerror(errno));
     struct stat st;
-    p.pipe = ok && (fstat(p.fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+    bool known = ok && fstat(p.fd, &st) == 0;
+    p.pipe = ok && (!known || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+    p.blocks = known && S_ISREG(st.st_mode);
   }
   p.broken = !ok;
   return ok;
 }
 
-void Close(Printer& p) {
+// The output is lost: said once, and every byte from now on fails until
+// the printers are closed.
+void Break(Printer& p, int lpt, int err) {
+  Log(LptName(lpt) + ": output failed: " + std::strerror(err));
+  if (p.fd >= 0) close(p.fd);
+  p.fd = -1;
+  p.broken = true;
+  p.block.clear();
+}
+
+// Writes out a plain file's block; false (the printer broken) when the file
+// takes it not whole.
+bool Flush(Printer& p, int lpt) {
+  size_t done = 0;
+  while (done < p.block.size()) {
+    ssize_t n = write(p.fd, p.block.data() + done, p.block.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      Break(p, lpt, n < 0 ? errno : EIO);
+      return false;
+    }
+    done += size_t(n);
+  }
+  p.block.clear();
+  return true;
+}
+
+void Close(Printer& p, int lpt) {
+  if (!p.block.empty()) Flush(p, lpt);
   if (p.fd >= 0) close(p.fd);
   p.fd = -1;
   if (p.pid > 0) Reap(p.pid);
   p.pid = -1;
   p.broken = false;
   p.pipe = false;
+  p.blocks = false;
 }
 
 enum class Sent { kOk, kBusy, kFailed };
@@ -214,6 +256,11 @@ bool WaitWritable(int fd, int lpt) {
 // read keeps the printer busy until the BIOS gives up.
 Sent Send(Printer& p, int lpt, uint8_t byte) {
   if (!Open(p, lpt)) return Sent::kFailed;
+  if (p.blocks) {
+    p.block.push_back(byte);
+    g_pending = true;
+    return p.block.size() < kFileBlock || Flush(p, lpt) ? Sent::kOk : Sent::kFailed;
+  }
   // Only a pipe or a socket can raise SIGPIPE; a plain file is written
   // without the two signal-mask calls around every byte.
   sigset_t pipe_set, old;
@@ -240,10 +287,7 @@ Sent Send(Printer& p, int lpt, uint8_t byte) {
   }
   if (n == 1) return Sent::kOk;
   if (e == EAGAIN) return Sent::kBusy;
-  Log(LptName(lpt) + ": output failed: " + std::strerror(e));
-  if (p.fd >= 0) close(p.fd);
-  p.fd = -1;
-  p.broken = true;
+  Break(p, lpt, e);
   return Sent::kFailed;
 }
 
@@ -298,7 +342,15 @@ void BiosPrinter(Regs& r) {
 }  // namespace
 
 void ClosePrinters() {
-  for (Printer& p : g_lpt) Close(p);
+  for (int i = 0; i < kPrinters; ++i) Close(g_lpt[i], i);
+  g_pending = false;
+}
+
+void FlushPrinters() {
+  if (!g_pending) return;
+  g_pending = false;
+  for (int i = 0; i < kPrinters; ++i)
+    if (!g_lpt[i].block.empty()) Flush(g_lpt[i], i);
 }
 
 void SetupPrinter(const Config&) {

@@ -17,5 +17,9 @@ const std::vector<uint8_t>& PrinterBytes(int lpt);
 // end of input and is waited for (briefly; one that does not end is killed).
 // The next byte opens the output again. Power-on does this too.
 void ClosePrinters();
+// Writes out what the printers writing plain files hold back, so the files
+// are whole for a reader. Cheap when nothing is held; the machine does it
+// whenever it waits, and DOS before it looks at a file.
+void FlushPrinters();
 
 }  // namespace pc

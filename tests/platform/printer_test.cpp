@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -81,7 +83,8 @@ TEST_F(Printer, BytesAreAppendedToTheDefaultFileInDriveC) {
   Start();
   const std::string text = "AB\r\n\x1b@";
   for (char c : text) EXPECT_TRUE(Good(Print(1, uint8_t(c))));
-  EXPECT_EQ(ReadFile(fs::path(dir_) / "LPT2.PRN"), "old\n" + text);  // flushed as it goes
+  pc::FlushPrinters();  // as DOS does before a program looks at the file
+  EXPECT_EQ(ReadFile(fs::path(dir_) / "LPT2.PRN"), "old\n" + text);
   EXPECT_EQ(Bytes(1), text);
   EXPECT_FALSE(fs::exists(fs::path(dir_) / "LPT1.PRN"));  // opened only when used
   EXPECT_TRUE(Bytes(0).empty());
@@ -91,6 +94,7 @@ TEST_F(Printer, TheSettingNamesTheFile) {
   config_.lpt[2] = dir_ + "/listing.txt";
   Start();
   EXPECT_TRUE(Good(Print(2, 'x')));
+  pc::FlushPrinters();
   EXPECT_EQ(ReadFile(config_.lpt[2]), "x");
   EXPECT_FALSE(fs::exists(fs::path(dir_) / "LPT3.PRN"));
 }
@@ -123,6 +127,7 @@ TEST_F(Printer, EachStateGivesItsStatusAndAcceptsOnlyWhatItShould) {
       }
     }
     EXPECT_EQ(pc::PrinterBytes(0).size(), c.accepted);
+    pc::FlushPrinters();
     EXPECT_EQ(ReadFile(fs::path(dir_) / "LPT1.PRN"), Bytes(0));
     uint8_t status = Call(0x02, 0);
     EXPECT_EQ(Good(status), c.fault_bit == 0);
@@ -132,6 +137,46 @@ TEST_F(Printer, EachStateGivesItsStatusAndAcceptsOnlyWhatItShould) {
     EXPECT_EQ(Call(0x01, 0), status);  // initialise answers with the status
     EXPECT_TRUE(Good(Call(0x02, 1))) << "the other printers are not affected";
   }
+}
+
+// A file that stops taking the block breaks the printer as a failed write
+// does: said once, every later byte an I/O error, until the printers close.
+TEST_F(Printer, AFileThatRefusesTheBlockBreaksThePrinter) {
+  config_.lpt[0] = dir_ + "/small.txt";
+  Start();
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  void (*old_xfsz)(int) = signal(SIGXFSZ, SIG_IGN);
+  rlimit tight = old;
+  tight.rlim_cur = 8;
+  // stderr goes to a pipe: the size limit would cut a captured file short.
+  int catcher[2];
+  ASSERT_EQ(pipe(catcher), 0);
+  int saved = dup(2);
+  dup2(catcher[1], 2);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+  for (char c : std::string("0123456789ab")) EXPECT_TRUE(Good(Print(0, uint8_t(c))));
+  pc::FlushPrinters();
+  uint8_t next = Print(0, 'z');
+  uint8_t again = Print(0, 'z');
+  pc::FlushPrinters();
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, old_xfsz);
+  dup2(saved, 2);
+  close(saved);
+  close(catcher[1]);
+  std::string err;
+  char buf[512];
+  for (ssize_t n; (n = read(catcher[0], buf, sizeof buf)) > 0;) err.append(buf, size_t(n));
+  close(catcher[0]);
+  EXPECT_TRUE(next & 0x08);
+  EXPECT_TRUE(again & 0x08);
+  EXPECT_TRUE(Call(0x02, 0) & 0x08);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("LPT1: output failed"), std::string::npos) << err;
+  EXPECT_EQ(Bytes(0), "0123456789ab");
+  pc::ClosePrinters();
+  EXPECT_TRUE(Good(Print(0, 'x'))) << "closing mends the printer";
 }
 
 TEST_F(Printer, APortThatDoesNotExistAnswersTimeOut) {
@@ -339,6 +384,56 @@ TEST_F(DefaultPrinterFile, AProgramPrintingThroughDosMeetsANotReadyPrinter) {
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(code, 2) << "drive not ready";
   EXPECT_EQ(ReadFile(outside_ / "TARGET.TXT"), "keep");
+}
+
+// A plain file is written a block at a time, yet whoever looks at it sees
+// every byte printed: a full block goes out at once, and the rest when the
+// machine waits, when a program reads the file through DOS, or at close.
+class PrinterFileInDrive : public dostest::DosFiles {
+ protected:
+  void Boot() override {
+    config_.lpt[0] = (c_ / "PAGES.TXT").string();
+    DosFiles::Boot();
+  }
+};
+
+TEST_F(PrinterFileInDrive, ItTakesItsBytesInBlocksYetNoReaderMissesOne) {
+  const fs::path file = c_ / "PAGES.TXT";
+  struct Case {
+    const char* name;
+    size_t bytes;
+    std::function<std::string()> look;  // the file as the reader finds it
+  };
+  const Case cases[] = {
+      {"a full block, unasked", 4096, [&] { return ReadFile(file); }},
+      {"the machine waits", 10, [&] {
+         pc::Idle(pc::IdleKind::Other);
+         return ReadFile(file);
+       }},
+      {"the machine polls for input", 10, [&] {
+         pc::InputPoll();
+         return ReadFile(file);
+       }},
+      {"a DOS open and read", 4000, [] { return DosRead("C:\\PAGES.TXT"); }},
+      {"the printers close", 10, [&] {
+         pc::ClosePrinters();
+         return ReadFile(file);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file);
+    Boot();
+    std::string text;
+    for (size_t i = 0; i < c.bytes; ++i) {
+      text.push_back(char('a' + i % 26));
+      ASSERT_TRUE(Good(Print(0, uint8_t(text.back()))));
+    }
+    if (c.bytes < 4096) {
+      EXPECT_EQ(ReadFile(file), "") << "a part block is held back";
+    }
+    EXPECT_EQ(c.look(), text);
+  }
 }
 
 // The drive reaches a file through a link that stays inside it, as a DOS
