@@ -1,6 +1,6 @@
 // Takes a DOS file specification apart into drive ("C:"), path ("\FORMS\"),
 // name and extension (".FRM"), filling in the current drive and directory
-// where the specification leaves them out. Used by the converters and VLXLIB.
+// where the file specification leaves them out. Used by the converters and VLXLIB.
 #pragma once
 
 #include <string>

@@ -306,8 +306,8 @@ void RearrangeFieldsCommand() { RearrangeFields(Fld, FormulaStr, HelpStr); }
 void PrintFieldDefinitions() { PrintFldDefs(ScreenNameStr, Fld, FormulaStr, HelpStr); }
 
 // ---- The dispatch table -----------------------------------------------------------
-// Every item of the menus has its entry; the commands built in later parts
-// of the program have none yet and return to the loop at once.
+// The command of each menu item, by column and row; an item with no entry
+// returns to the loop at once.
 using CommandFn = void (*)();
 struct Command {
   int16_t column, row;

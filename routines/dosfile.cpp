@@ -221,13 +221,17 @@ std::string FileLineInput(const int16_t& handle, std::string& buffer) {
     DosErrToCode(kCondShortRead);
     return "";
   }
-  size_t cr = buffer.find(char(kCr));
+  // A line ends at a CR, as DOS writes them, or at a lone LF, as a list
+  // written on the host ends its lines.
+  size_t cr = buffer.find_first_of("\r\n");
   size_t len;
   if (cr != std::string::npos && cr < got) {
     len = cr;
     // The next read starts one byte after the CR: the LF of a CR LF pair, or
-    // whatever byte follows, is skipped.
-    int32_t back = int32_t(cr + 2) - int32_t(got);
+    // whatever byte follows, is skipped. After a lone LF it starts at the
+    // next byte.
+    int32_t skip = buffer[cr] == char(kCr) ? 2 : 1;
+    int32_t back = int32_t(cr) + skip - int32_t(got);
     pc::Regs s;
     s.ax = 0x4201;
     s.bx = uint16_t(handle);

@@ -434,6 +434,9 @@ TEST_F(DosFile, LineInputReadsLinesAndSkipsTheByteAfterEachCr) {
       {"abc\r\nd", 4, {"abc", "d", "!62"}},                // the CR is the last byte read
       {"abcdefgh\r\n", 4, {"abcd+83", "efgh+83", "", "!62"}},
       {"\r\n\r\nx", 20, {"", "", "x", "!62"}},
+      {"ab\ncd\n", 20, {"ab", "cd", "!62"}},              // lines ended with a lone LF, as on the host
+      {"ab\r\ncd\nef", 20, {"ab", "cd", "ef", "!62"}},
+      {"\n\nx", 20, {"", "", "x", "!62"}},
   };
   for (const Case& c : cases) {
     Put("T.TXT", c.file);
