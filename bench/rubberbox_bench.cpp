@@ -6,19 +6,14 @@
 
 #include "pc.h"
 #include "routines/egadraw.h"
-#include "video.h"
 
 namespace {
 
 void BM_RubberBoxStep(benchmark::State& state) {
   pc::Reset();
-  pc::ModeInfo m;
-  m.mode = 0x12;
-  m.layout = pc::Layout::Planar;
-  m.width = 640;
-  m.height = 480;
-  m.segment = 0xA000;
-  pc::VgaSetMode(m, true);
+  pc::Regs r;
+  r.ax = 0x12;   // the BIOS's 640x480 16-colour mode
+  pc::Int(0x10, r);
   constexpr int16_t kXor14 = 0x180E;
   int16_t x2 = 639, y2 = 479;
   routines::DrawBox(0, 0, x2, y2, kXor14);

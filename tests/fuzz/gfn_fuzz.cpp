@@ -15,20 +15,11 @@
 #include "designer/vlx.h"
 #include "formrt/settings.h"
 #include "platform/pc.h"
+#include "designer_machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace slot = formrt::slot;
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/gfnfuzz-XXXXXX";
-    std::string d = mkdtemp(tmpl) ? tmpl : "/tmp";
-    pc::Config c;
-    c.drives['C'] = d;
-    pc::Reset(c);
-    auto& s = formrt::Settings();
-    s[slot::kDisplayCode] = designer::kDisplayVga;
-    designer::SetGraphicsMode();
-    return d;
-  }();
+  static std::string dir = DesignerFuzzMachine("gfnfuzz");
   FILE* f = std::fopen((dir + "/FONT.GFN").c_str(), "wb");
   if (!f) return 0;
   if (size) std::fwrite(data, 1, size, f);

@@ -12,19 +12,10 @@
 #include "designer/vlx.h"
 #include "formrt/settings.h"
 #include "platform/pc.h"
+#include "designer_machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/cnffuzz-XXXXXX";
-    std::string d = mkdtemp(tmpl) ? tmpl : "/tmp";
-    pc::Config c;
-    c.drives['C'] = d;
-    pc::Reset(c);
-    auto& s = formrt::Settings();
-    s[formrt::slot::kDisplayCode] = designer::kDisplayVga;
-    designer::SetGraphicsMode();
-    return d;
-  }();
+  static std::string dir = DesignerFuzzMachine("cnffuzz");
   FILE* f = std::fopen((dir + "/VLX.CNF").c_str(), "wb");
   if (!f) return 0;
   if (size) std::fwrite(data, 1, size, f);

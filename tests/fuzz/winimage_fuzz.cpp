@@ -22,6 +22,7 @@
 #include "formrt/gfxops.h"
 #include "formrt/settings.h"
 #include "platform/pc.h"
+#include "designer_machine.h"
 
 namespace {
 
@@ -84,17 +85,7 @@ bool Fits(const std::vector<int16_t>& image, bool exact) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/imgfuzz-XXXXXX";
-    std::string d = mkdtemp(tmpl) ? tmpl : "/tmp";
-    pc::Config c;
-    c.drives['C'] = d;
-    pc::Reset(c);
-    auto& s = formrt::Settings();
-    s[formrt::slot::kDisplayCode] = designer::kDisplayVga;
-    designer::SetGraphicsMode();
-    return d;
-  }();
+  static std::string dir = DesignerFuzzMachine("imgfuzz");
   if (size == 0) return 0;
   int kind = data[0] % 4;
   std::string file = data[0] & 4 ? Shaped(kind, data, size)
