@@ -1,0 +1,27 @@
+#include "converters/startup.h"
+
+#include "routines/devices.h"
+
+namespace converters {
+
+int16_t ConverterDisplayCode(uint16_t m) {
+  using namespace routines;
+  if (m & (kMonVgaMonoOnColour | kMonVgaColour)) return 8;
+  if (m & kMonVgaMono) return 7;
+  if (m & kMonEgaColour) return 5;
+  if (m & kMonEgaMono) return 1;
+  if (m & kMonCga) return 6;
+  if (m & kMonHercules) return kConverterHercules;
+  return 0;
+}
+
+std::string ShortBaseName(const std::string& spec) {
+  size_t slash = spec.rfind('\\');
+  size_t start = slash == std::string::npos ? 0 : slash + 1;
+  size_t dot = spec.rfind('.');
+  // A "." before the last "\" belongs to a folder name, not to the file.
+  size_t end = (dot == std::string::npos || dot < start) ? spec.size() : dot;
+  return spec.substr(start, end - start).substr(0, 8);
+}
+
+}  // namespace converters

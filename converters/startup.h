@@ -1,0 +1,20 @@
+// What VBDOSVLX and LX2VLX share at start-up and when naming their output.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace converters {
+
+// The display code the converters keep in Settings(31), from the MultMonitor
+// bit set; the first matching adapter decides. A Hercules-type card alone
+// gives kConverterHercules; nothing usable gives 0.
+constexpr int16_t kConverterHercules = 2;
+int16_t ConverterDisplayCode(uint16_t monitors);
+
+// The text between the last "\" and the last "." of a file specification
+// (all before the last "." with no "\", all after the last "\" with no "."),
+// cut to 8 characters: the TYPE name of a record declaration.
+std::string ShortBaseName(const std::string& spec);
+
+}  // namespace converters
