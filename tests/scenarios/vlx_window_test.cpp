@@ -15,7 +15,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cctype>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -450,7 +452,7 @@ std::string Chord(const std::string& spec) {
   std::string out;
   size_t from = 0;
   for (;;) {
-    size_t plus = spec.find('+', from + 1);   // a lone "+" names the key itself
+    size_t plus = spec.find('+', from);
     std::string sym = KeySym(spec.substr(from, plus == std::string::npos ? plus : plus - from));
     if (sym.empty()) return "";
     out += (out.empty() ? "" : "+") + sym;
@@ -488,6 +490,7 @@ class VlxWindowJob : public VlxWindow {
     ASSERT_TRUE(WaitForPalette(w_, shot, px, py)) << "no drawing palette after the start";
     sx_ = shot.sx;
     sy_ = shot.sy;
+    pointer_ = {320, 240};   // the driver's centre until the X pointer moves
     // Keys go where the X focus is; without a window manager nobody else
     // gives it to the window.
     Xdotool({"windowfocus", "--sync", std::to_string(w_)});
@@ -530,7 +533,9 @@ class VlxWindowJob : public VlxWindow {
     }
   }
 
+  // xdotool's move to picture pixel (x, y), where the pointer then is.
   std::vector<std::string> At(int x, int y) {
+    pointer_ = {x, y};
     return {"mousemove", "--window", std::to_string(w_), std::to_string(x * sx_ + sx_ / 2),
             std::to_string(y * sy_ + sy_ / 2)};
   }
@@ -581,6 +586,7 @@ class VlxWindowJob : public VlxWindow {
       if (!Grab(x_, w_, *shot, [&] { return FindWindow(DefaultRootWindow(x_)); })) return fail("no picture");
       KeepShot(*shot, w[1]);
       shots_[w[1]] = std::move(shot);
+      pointers_[w[1]] = pointer_;
       return true;
     } else {
       return fail("a step the window run does not know");
@@ -607,10 +613,78 @@ class VlxWindowJob : public VlxWindow {
     return *it->second;
   }
 
+  // The same steps played headless by the same executable, in a folder of
+  // their own: the run's exit status (-1 when it did not end).
+  int RunHeadless(const std::string& script) {
+    const auto root = dir_ / "headless";
+    for (const char* sub : {"c", "prog", "shots"}) std::filesystem::create_directories(root / sub);
+    {
+      std::ofstream out(root / "job.txt", std::ios::binary);
+      out << script;
+    }
+    pid_t p = fork();
+    if (p < 0) return -1;
+    if (p == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) {
+        dup2(null, 1);
+        dup2(null, 2);
+      }
+      if (chdir((root / "c").c_str()) != 0) _exit(126);
+      setenv("PC_FRONTEND", "headless", 1);
+      setenv("PC_SCRIPT", (root / "job.txt").c_str(), 1);
+      setenv("PC_SHOTS", (root / "shots").c_str(), 1);
+      setenv("PC_PROGRAM_DIR", (root / "prog").c_str(), 1);
+      execl(VLX_EXE, VLX_EXE, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    if (waitpid(p, &status, 0) != p) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // The headless run's shot of a step, as RGB pixels through its own
+  // palette and DAC (empty when there is none).
+  std::vector<uint32_t> HeadlessShot(const std::string& name) {
+    pc::RawDump d;
+    if (!pc::ReadRawDump((dir_ / "headless" / "shots" / (name + ".raw")).string(), d) || d.width != 640 ||
+        d.height != 480 || d.layout != pc::Layout::Planar)
+      return {};
+    if (d.data.size() < 4 * 0x10000u) return {};
+    auto six = [](uint8_t v) { return uint32_t((v << 2) | (v >> 4)); };
+    std::vector<uint32_t> out;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        int value = 0;
+        for (int p = 0; p < 4; ++p) value |= (d.data[size_t(p) * 0x10000 + size_t(y * 80 + x / 8)] >> (7 - (x & 7)) & 1) << p;
+        int dac = d.palette[value] & 0x3F;
+        out.push_back(six(d.dac[dac * 3]) << 16 | six(d.dac[dac * 3 + 1]) << 8 | six(d.dac[dac * 3 + 2]));
+      }
+    return out;
+  }
+
   Window w_ = 0;
   int sx_ = 1, sy_ = 1;
+  std::pair<int, int> pointer_{320, 240};
   std::map<std::string, std::unique_ptr<Screenshot>> shots_;
+  std::map<std::string, std::pair<int, int>> pointers_;   // where the pointer was at each shot
 };
+
+// The box (x0, y0, x1, y1) round the pixels where the window's shot and the
+// headless one differ, outside the square the pointer may cover (the
+// headless picture has none); x1 < 0 when they agree.
+std::array<int, 4> Disagreement(const Screenshot& win, const std::vector<uint32_t>& headless,
+                                std::pair<int, int> pointer) {
+  std::array<int, 4> box{640, 480, -1, -1};
+  if (!win.image || headless.size() != 640u * 480u) return {0, 0, 639, 479};
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      if (std::abs(x - pointer.first) <= 16 && std::abs(y - pointer.second) <= 16) continue;
+      if (win.At(x, y) == headless[size_t(y) * 640 + size_t(x)]) continue;
+      box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+    }
+  return box;
+}
 
 // Pixels that differ between two shots of the same picture, outside the
 // mouse pointer's square at each of the given places.
@@ -620,7 +694,7 @@ int Differences(const Screenshot& a, const Screenshot& b, const std::vector<std:
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) {
       bool pointer = false;
-      for (auto [px, py] : pointers) pointer = pointer || (x >= px - 1 && x < px + 17 && y >= py - 1 && y < py + 17);
+      for (auto [px, py] : pointers) pointer = pointer || (std::abs(x - px) <= 16 && std::abs(y - py) <= 16);
       if (!pointer && a.At(x, y) != b.At(x, y)) ++n;
     }
   return n;
@@ -659,7 +733,7 @@ TEST_F(VlxWindowJob, TheWholeJobThroughRealXInput) {
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(PlayAll(wholejob::kOpenForm1 + wholejob::Try() + wholejob::kExit));
   EXPECT_EQ(WaitForEnd(), 0) << "the second run did not end";
-  EXPECT_EQ(Differences(Shot("job-opened"), Shot("job-defined"), {{470, 135}, {320, 240}}), 0)
+  EXPECT_EQ(Differences(Shot("job-opened"), Shot("job-defined"), {pointers_["job-opened"], pointers_["job-defined"]}), 0)
       << "the picture comes back as it was drawn";
 
   // What was typed, and the formula's result once the date was left.
@@ -674,7 +748,17 @@ TEST_F(VlxWindowJob, TheWholeJobThroughRealXInput) {
   EXPECT_NE(row.find(" " + shown), std::string::npos) << row;
 
   // Esc gives the picture back as it was before the trial.
-  EXPECT_EQ(Differences(Shot("job-back"), Shot("job-opened"), {{470, 135}, {320, 240}}), 0);
+  EXPECT_EQ(Differences(Shot("job-back"), Shot("job-opened"), {pointers_["job-back"], pointers_["job-opened"]}), 0);
+
+  // Real X input gives what the headless run gives, shot for shot; only a
+  // blinking text cursor may be on in one and off in the other.
+  ASSERT_EQ(RunHeadless(wholejob::DrawAndDefine() + wholejob::kSaveAsForm1 + wholejob::kExit), 0);
+  ASSERT_EQ(RunHeadless(wholejob::kOpenForm1 + wholejob::Try() + wholejob::kExit), 0);
+  for (const char* name : {"job-drawn", "job-defined", "job-opened", "job-tried", "job-back"}) {
+    auto box = Disagreement(Shot(name), HeadlessShot(name), pointers_[name]);
+    EXPECT_TRUE(box[2] < 0 || (box[2] - box[0] < 8 && box[3] - box[1] < 16))
+        << name << " differs from (" << box[0] << ", " << box[1] << ") to (" << box[2] << ", " << box[3] << ")";
+  }
 }
 
 #else
