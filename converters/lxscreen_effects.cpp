@@ -146,13 +146,16 @@ void SlideOver(const Picture& new_p) {
 
 }  // namespace
 
+// One pass is one read of the tick count; the passes counted run from the
+// read that saw the count change to the read that sees it change again.
 int32_t LoopsPerTick() {
   uint8_t start = TickLow();
-  for (int64_t i = 0; i < kTickSpin && TickLow() == start; ++i) {
-  }
-  uint8_t now = TickLow();
+  uint8_t now = start;
+  for (int64_t i = 0; i < kTickSpin && now == start; ++i) now = TickLow();
   int32_t passes = 0;
-  while (passes < kTickSpin && TickLow() == now) ++passes;
+  do {
+    ++passes;
+  } while (passes < kTickSpin && TickLow() == now);
   return passes;
 }
 
