@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "common/xvfb.h"
 #include "frontend.h"
@@ -203,20 +204,37 @@ TEST_F(Window, AQuickClickIsSeenHeldOnceAndNothingOvertakesItsRelease) {
     EXPECT_EQ(held.dx, 50);
     EXPECT_EQ(KeysWaiting(), 0) << "the key after the release waits behind it";
     EXPECT_EQ(Mouse(0x0003).bx, 0) << "then let go";
-    EXPECT_EQ(KeysWaiting(), 1) << "and the key comes after it";
-    pc::Regs key;
-    key.ah = 0x00;
-    pc::Int(0x16, key);
     pc::Regs presses = Mouse(0x0005, c.number), releases = Mouse(0x0006, c.number);
     EXPECT_EQ(presses.bx, 1);
     EXPECT_EQ(releases.bx, 1);
     EXPECT_EQ(releases.cx, 100) << "released where it was clicked";
+    EXPECT_EQ(KeysWaiting(), 1) << "and the key comes after it";
+    pc::Regs key;
+    key.ah = 0x00;
+    pc::Int(0x16, key);
+    EXPECT_EQ(key.al, 'a');
   }
   // A slow click's release is not held back: the program saw the press.
   PushButton(SDL_BUTTON_LEFT, true, 10, 10);
   EXPECT_EQ(Mouse(0x0003).bx, 1);
   PushButton(SDL_BUTTON_LEFT, false, 10, 10);
   EXPECT_EQ(Mouse(0x0003).bx, 0);
+}
+
+// A double click that arrives in one batch is still two clicks to a program
+// that watches the held button: down, up, down, up at its readings.
+TEST_F(Window, AQuickDoubleClickIsSeenAsTwoClicks) {
+  Open(1);
+  Mouse(0x0000);
+  for (int i = 0; i < 2; ++i) {
+    PushButton(SDL_BUTTON_LEFT, true, 30, 40);
+    PushButton(SDL_BUTTON_LEFT, false, 30, 40);
+  }
+  std::vector<uint16_t> seen;
+  for (int i = 0; i < 4; ++i) seen.push_back(Mouse(0x0003).bx);
+  EXPECT_EQ(seen, (std::vector<uint16_t>{1, 0, 1, 0}));
+  EXPECT_EQ(Mouse(0x0005, 0).bx, 2);
+  EXPECT_EQ(Mouse(0x0006, 0).bx, 2);
 }
 
 TEST_F(Window, AProgramThatReadsNoMouseStillGetsTheKeysAfterAQuickClick) {
