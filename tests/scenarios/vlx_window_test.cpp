@@ -517,8 +517,9 @@ class VlxWindowJob : public VlxWindow {
   // Waits until the program has answered the last step: it idles (asleep
   // waiting for input, using next to no CPU) at several looks in a row, or
   // it has ended. A program starved of CPU on a loaded machine is not
-  // asleep, so the wait stretches with the load.
-  void Settle() {
+  // asleep, so the wait stretches with the load. False when the program
+  // never came to rest.
+  bool Settle() {
     constexpr auto kSample = std::chrono::milliseconds(40);
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::this_thread::sleep_for(kSample);
@@ -531,6 +532,7 @@ class VlxWindowJob : public VlxWindow {
       quiet = now >= 0 && asleep && now - last <= 1 ? quiet + 1 : 0;
       last = now;
     }
+    return last < 0 || quiet >= 3;
   }
 
   // xdotool's move to picture pixel (x, y), where the pointer then is.
@@ -578,10 +580,9 @@ class VlxWindowJob : public VlxWindow {
       args = {op, std::to_string(b)};
     } else if (op == "wait" && w.size() == 2) {
       std::this_thread::sleep_for(std::chrono::milliseconds(55) * std::stoi(w[1]));
-      Settle();
-      return true;
+      return Settle() || fail("the program did not come to rest");
     } else if (op == "shot" && w.size() == 2) {
-      Settle();
+      if (!Settle()) return fail("the program did not come to rest");
       auto shot = std::make_unique<Screenshot>();
       if (!Grab(x_, w_, *shot, [&] { return FindWindow(DefaultRootWindow(x_)); })) return fail("no picture");
       KeepShot(*shot, w[1]);
@@ -592,8 +593,7 @@ class VlxWindowJob : public VlxWindow {
       return fail("a step the window run does not know");
     }
     if (!Xdotool(args)) return fail("xdotool failed");
-    Settle();
-    return true;
+    return Settle() || fail("the program did not come to rest");
   }
 
   bool PlayAll(const std::string& script) {
