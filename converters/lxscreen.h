@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 
@@ -27,7 +26,8 @@ constexpr int kLxCellCols = 80;
 
 // LoadScrFile statuses.
 constexpr int16_t kScrShown = 0, kScrMissing = 1, kScrTooManyRows = 2, kScrNotScreen = 3;
-// LoadLibScreen statuses (kLibBad also for a slot or screen that does not fit the file).
+// LoadLibScreen statuses. kLibBad is also a slot or a screen that does not fit
+// the file: the converter reports it as a library that is not compatible.
 constexpr int16_t kLibShown = 0, kLibNoSuchName = 1, kLibTooManyRows = 2, kLibBad = -1;
 // CheckLibFile statuses.
 constexpr int16_t kLibChecked = 0, kLibNotLibrary = -1, kLibMissing = -2;
@@ -53,12 +53,14 @@ int32_t LibWordCount(const std::string& name);
 // clear). The screen must have been checked with LxScreenFits first.
 void ShowScreenEffect(std::span<const int16_t> buffer, const int16_t& start, const int16_t& mode,
                       const int16_t& effect);
-// Unpack a checked packed screen onto the active text page, or into a cell
-// buffer (cells outside the buffer are dropped).
+// Unpack a packed screen onto the active text page, or into a cell buffer
+// (cells outside the buffer are dropped). Mode 0 shows the cells as stored,
+// and no other mode is used. A screen that fails LxScreenFits shows nothing.
 void ShowPackedScreen(std::span<const int16_t> screen, const int16_t& mode);
 void ShowPackedToBuffer(std::span<const int16_t> screen, std::span<int16_t> cells, const int16_t& mode);
-// The one decoder behind both: each cell goes to put(row, col, word).
-void DecodePackedScreen(std::span<const int16_t> screen, const std::function<void(int, int, uint16_t)>& put);
+// The one decoder behind both, into a cell buffer; it never reads past the
+// screen's words nor writes past the cells.
+void DecodePackedScreen(std::span<const int16_t> screen, std::span<int16_t> cells);
 // True when the words hold a screen whose corners are a rectangle on an
 // 80-column screen and whose cells cover that rectangle.
 bool LxScreenFits(std::span<const int16_t> screen);
@@ -74,5 +76,8 @@ void FineDelay(const int16_t& count, const int32_t& loops_per_tick);
 
 // Rows a screen may have on the display of a monitor code of the toolkit.
 int16_t LxRowLimit(int16_t monitor_code);
+// Sets an 80-column text mode of 25 rows, or of 43 or 50 where the display
+// has them (a count between goes up to the next one the display can show).
+void LxSetTextRows(int16_t rows);
 
 }  // namespace converters
