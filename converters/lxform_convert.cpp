@@ -301,6 +301,10 @@ void ConvertLxScreen() {
 }
 
 void StartLxConvert() {
+  // The toolkit finds the display once for the program's life: this start
+  // finds it anew.
+  MonitorCode = 0;
+  TextMonitorType();
   auto& s = formrt::Settings();
   s[slot::kDisplayCode] = ConverterDisplayCode(uint16_t(routines::MultMonitor()));
   if (s[slot::kDisplayCode] == kConverterHercules) {
