@@ -2,7 +2,7 @@
 // and a screen of a library converted with their form definitions, the files
 // it writes checked byte by byte and pixel by pixel, the result opened in
 // VLX, and the messages of the names it refuses.
-#include <map>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,8 +66,10 @@ const Button kSubmit{20, 10, 19, "[ Submit ]"};
 
 class Lx2Vlx : public VlxRun {
  protected:
-  int RunLx(const std::string& script) {
+  // before runs on the fresh machine, before LX2VLX starts.
+  int RunLx(const std::string& script, const std::function<void()>& before = {}) {
     pc::Reset(config_);
+    if (before) before();
     pc::Script s;
     std::string error;
     EXPECT_TRUE(pc::ParseScript(script, "lx2vlx", s, error)) << error;
@@ -337,6 +339,84 @@ TEST_F(Lx2Vlx, NamesItCannotUseGiveTheirMessagesAndNothingIsWritten) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "c" / "NEW.PCX")) << row.source;
     EXPECT_FALSE(std::filesystem::exists(dir_ / "c" / "NEW.FRM")) << row.source;
   }
+}
+
+TEST_F(Lx2Vlx, TheOverwriteQuestionGuardsTheLumatextFormThatIsRead) {
+  Rect r{1, 1, 25, 80};
+  Write(dir_ / "c" / "CUST.SCR", lxtest::ScrFile(0, 25, lxtest::Pack(r, ScreenCells(0))));
+  Write(dir_ / "c" / "LIB.LXL", lxtest::LxlFile({{"ORDERS", 0, 25, lxtest::Pack(r, ScreenCells(1))}}));
+  WriteForm("CUST.FRM");
+  WriteForm("ORDERS.FRM");
+  const std::string cust = Read(dir_ / "c" / "CUST.FRM"), orders = Read(dir_ / "c" / "ORDERS.FRM");
+  const struct {
+    const char* source;
+    const char* form;
+    const char* dest;
+    bool asks;
+  } table[] = {
+      {"CUST.SCR", "", "c:cust.xyz", true},
+      {"LIB.LXL", "ORDERS", "ORDERS", true},   // the form read is ORDERS.FRM beside the library
+      {"LIB.LXL", "ORDERS", "LIB", false},     // nothing of the library's name is overwritten
+  };
+  for (const auto& row : table) {
+    std::filesystem::remove(dir_ / "c" / "LIB.FRM");
+    // Esc answers the question (and then closes the names dialog), or ends
+    // the program at the completion box.
+    std::string script = Names(row.source, row.form, row.dest) + "shot asked\n";
+    script += row.asks ? "press Esc\n" + kReact + "press Esc\n" + kReact : Mode(0) + "press Esc\n" + kReact;
+    EXPECT_EQ(RunLx(script), 0) << row.dest;
+    std::string text = ShotText("asked");
+    EXPECT_EQ(text.find("This will overwrite your existing Lumatext .FRM file.") != std::string::npos, row.asks)
+        << row.dest;
+    if (row.asks) {
+      EXPECT_NE(text.find("Continue anyway?"), std::string::npos);
+    }
+    // Cancel keeps the Lumatext form; the conversion that was not asked about ran.
+    EXPECT_EQ(Read(dir_ / "c" / "CUST.FRM"), cust);
+    EXPECT_EQ(Read(dir_ / "c" / "ORDERS.FRM"), orders);
+    EXPECT_EQ(std::filesystem::exists(dir_ / "c" / "LIB.FRM"), !row.asks) << row.dest;
+  }
+}
+
+TEST_F(Lx2Vlx, AScreenOfFiftyRowsOnVgaIsRepaintedInSixtyLines) {
+  Rect r{1, 1, 50, 80};
+  std::vector<uint16_t> cells = lxtest::SampleCells(r, 5);
+  Write(dir_ / "c" / "TALL.SCR", lxtest::ScrFile(0, 50, lxtest::Pack(r, cells)));
+  EXPECT_EQ(RunLx(Names("TALL.SCR", "", "TALL2") + Mode(0) + "press Esc\n" + kReact), 0);
+  const std::string pcx = Read(dir_ / "c" / "TALL2.PCX");
+  ASSERT_GT(pcx.size(), 128u);
+  EXPECT_EQ(uint8_t(pcx[84]), 8);
+  EXPECT_EQ(uint8_t(pcx[85]), 60);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "c" / "TALL2.FRM"));   // no form beside the screen
+  ShowPcx("TALL2.PCX");
+  for (int row : {1, 26, 50})
+    for (int col : {1, 41, 80}) ExpectCellPainted(cells[size_t(row - 1) * 80 + size_t(col - 1)], row, col, 8, "tall");
+  EXPECT_EQ(routines::GetPixelColor(0, 50 * 8), 0);
+}
+
+TEST_F(Lx2Vlx, AFailedSaveIsReportedAndTheNextConversionCompletes) {
+  Rect r{1, 1, 25, 80};
+  Write(dir_ / "c" / "CUST.SCR", lxtest::ScrFile(0, 25, lxtest::Pack(r, ScreenCells(0))));
+  WriteForm("CUST.FRM");
+  std::filesystem::create_directory(dir_ / "c" / "NEW.FRM");   // nothing can take its name
+  std::string script = Names("CUST.SCR", "", "NEW") + Mode(0) + "shot failed\npress Enter\n" + kReact;
+  // The names come back as they were: the destination is typed over.
+  script += kReact + "press Tab\npress Tab\npress End\ntype \"2\"\npress Enter\n" + kReact + Mode(0) +
+            "shot done\npress Esc\n" + kReact;
+  EXPECT_EQ(RunLx(script), 0);
+  EXPECT_NE(ShotText("failed").find(" saving the C:\\NEW.FRM"), std::string::npos);
+  EXPECT_EQ(screentext::TextAt(screentext::FromDump(Shot("done")), 4 * 14, 19, 41, 0, 14),
+            "CUST has been converted to graphics mode!");
+  EXPECT_GE(Read(dir_ / "c" / "NEW2.FRM").size(), 25u * 66);
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "c" / "NEW2.BI"));
+}
+
+TEST_F(Lx2Vlx, AHerculesCardAloneIsRefusedAtTheStart) {
+  config_.adapter = pc::Adapter::Hercules;
+  EXPECT_EQ(RunLx("wait 2\nshot refused\npress Enter\n" + kReact), 0);
+  std::string text = ShotText("refused");
+  EXPECT_NE(text.find("This program will not run on a Hercules monitor!"), std::string::npos);
+  EXPECT_NE(text.find("Press any key to end."), std::string::npos);
 }
 
 }  // namespace
