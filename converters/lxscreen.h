@@ -33,8 +33,10 @@ constexpr int16_t kLibShown = 0, kLibNoSuchName = 1, kLibTooManyRows = 2, kLibBa
 constexpr int16_t kLibChecked = 0, kLibNotLibrary = -1, kLibMissing = -2;
 
 // Loads a .SCR file (".SCR" added when the name has no ".") and shows it with
-// its stored transition and a shadow. Display gets the file's display word
-// (effect low, rows high), Rows the rows it was made for.
+// its stored transition and a shadow, first switching to a text mode with
+// more rows when the screen needs them. Display gets the file's display word
+// (effect low, rows high) when shown, Rows the rows it was made for. On any
+// other status the screen is left as it was.
 void LoadScrFile(const std::string& name, const int16_t& mode, int16_t& display, int16_t& rows,
                  int16_t& status);
 // Finds the named screen in a library (".LXL" added, completed name written
@@ -50,7 +52,8 @@ int32_t LibWordCount(const std::string& name);
 
 // Shows the packed screen that begins at element start of buffer with a
 // transition (0 and 1 at once, 2-11 the effects, above 11 at once after a
-// clear). The screen must have been checked with LxScreenFits first.
+// clear); the effects change rows 1 to the screen's bottom row only. A
+// screen that fails LxScreenFits, or a start outside buffer, shows nothing.
 void ShowScreenEffect(std::span<const int16_t> buffer, const int16_t& start, const int16_t& mode,
                       const int16_t& effect);
 // Unpack a packed screen onto the active text page, or into a cell buffer
@@ -77,7 +80,8 @@ void FineDelay(const int16_t& count, const int32_t& loops_per_tick);
 // Rows a screen may have on the display of a monitor code of the toolkit.
 int16_t LxRowLimit(int16_t monitor_code);
 // Sets an 80-column text mode of 25 rows, or of 43 or 50 where the display
-// has them (a count between goes up to the next one the display can show).
+// has them (a count between goes up to the next one, and no further than
+// the display can show); the screen is cleared.
 void LxSetTextRows(int16_t rows);
 
 }  // namespace converters
