@@ -196,6 +196,7 @@ void ConvertLxFields(const std::vector<LxFieldRecord>& lx, int n, const formrt::
 
 void MakeLxButton(FieldInfoG& f, std::span<const int16_t> cells, int rows, int16_t cell_height) {
   const int16_t text_row = f.Row, text_col = f.LCol;
+  const int caption_end = f.RCol;
   std::string caption;
   for (int c = 0; c < f.RCol - f.LCol && c < 80; ++c) {
     uint8_t ch = uint8_t(CellWord(cells, rows, text_row, text_col + c));
@@ -206,6 +207,9 @@ void MakeLxButton(FieldInfoG& f, std::span<const int16_t> cells, int rows, int16
   f.LCol = int16_t(8 * (text_col - 1));
   f.RCol = int16_t(8 * f.RCol - 1);
   f.Value = f.ScratchI;
+  // Only a button the screen holds is painted; the record keeps its place
+  // whatever the file said.
+  if (text_row < 1 || text_row > rows || text_col < 1 || text_col > caption_end || caption_end > 80) return;
   formrt::Draw3DPanel(f.LCol, f.Row, f.RCol, f.ScratchI, kPanelBevel, kPanelFace, kPanelShadow, kPanelLight);
   if (!caption.empty()) routines::GraphicsPrintClear(text_row, text_col, caption, 0);
 }

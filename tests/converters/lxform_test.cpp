@@ -206,6 +206,23 @@ TEST_F(LxForm, APushButtonBecomesAPixelRecordPaintedAsAPanelWithItsCaption) {
   }
 }
 
+TEST_F(LxForm, AButtonOutsideTheScreenKeepsItsRecordAndPaintsNothing) {
+  ASSERT_TRUE(basic::Screen(12));
+  std::vector<int16_t> cells(25 * 80, int16_t(0x1741));
+  const FieldInfoG table[] = {Field(21, 26, 1, 8, 0, "LOW"), Field(21, 3, 75, 90, 0, "WIDE"),
+                              Field(21, 0, 1, 8, 0, "TOP"), Field(21, 3, 9, 4, 0, "BACK")};
+  for (FieldInfoG f : table) {
+    const FieldInfoG in = f;
+    MakeLxButton(f, cells, 25, 16);
+    EXPECT_EQ(f.Row, (in.Row - 1) * 16) << in.FldName;
+    EXPECT_EQ(f.RCol, 8 * in.RCol - 1) << in.FldName;
+  }
+  int lit = 0;
+  for (int16_t y = 0; y < 480; y += 2)
+    for (int16_t x = 0; x < 640; x += 2) lit += routines::GetPixelColor(x, y) != 0;
+  EXPECT_EQ(lit, 0);
+}
+
 // ---- Writing the designer's files ---------------------------------------------
 
 class LxSave : public LxForm {
