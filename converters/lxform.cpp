@@ -228,11 +228,25 @@ std::string LxRecordDeclaration(const std::string& name, const FieldArray& fld, 
 }
 
 void SaveVlxForm(const std::string& spec, FieldArray& fld, const std::vector<std::string>& formula,
-                 const std::vector<std::string>& help, int16_t& err) {
+                 const std::vector<std::string>& help, int16_t& err, routines::TempFile* screen) {
   err = 0;
+  routines::TempFile frm_file, bi_file, no_screen;
+  routines::TempFile& pcx = screen ? *screen : no_screen;
+  // The screen is put in place when the caller gave one.
+  auto put_screen = [&]() -> int16_t { return pcx.temp.empty() ? 0 : routines::ReplaceByTemporary(pcx); };
+  auto fail = [&](int16_t e) {
+    routines::DiscardTemporary(pcx);
+    routines::DiscardTemporary(frm_file);
+    routines::DiscardTemporary(bi_file);
+    routines::SetErrorCode(e);
+    err = e;
+  };
   // Fields end where the designer's do, at the first one not placed: a
   // button on the first text row has pixel row 0 and still counts.
-  if (fld.size() < 2 || fld[1].RCol == 0) return;
+  if (fld.size() < 2 || fld[1].RCol == 0) {
+    if (int16_t e = put_screen()) fail(e);
+    return;
+  }
   int n = 0;
   fld[0].Fields = 0;
   fld[0].StorLen = 0;
@@ -283,19 +297,15 @@ void SaveVlxForm(const std::string& spec, FieldArray& fld, const std::vector<std
     for (int i = 1; i <= n; ++i) frm += line(help, i) + "\r\n";
   }
 
-  routines::TempFile frm_file, bi_file;
-  auto fail = [&](int16_t e) {
-    routines::DiscardTemporary(frm_file);
-    routines::DiscardTemporary(bi_file);
-    routines::SetErrorCode(e);
-    err = e;
-  };
   if (int16_t e = routines::WriteTemporary(base + ext, routines::TextBody(frm), frm_file)) return fail(e);
   std::string bi = LxRecordDeclaration(ShortBaseName(spec), fld, n);
   if (int16_t e = routines::WriteTemporary(base + ".BI", routines::TextBody(bi), bi_file)) return fail(e);
+  // The form definition first: it is the one an old name (a folder, a
+  // read-only file) can still refuse, and then nothing has been replaced.
   if (int16_t e = routines::ReplaceByTemporary(frm_file)) return fail(e);
   if (drop_new && routines::FileExists(base + ".NEW")) routines::DeleteFile(base + ".NEW");
   if (int16_t e = routines::ReplaceByTemporary(bi_file)) return fail(e);
+  if (int16_t e = put_screen()) return fail(e);
   routines::SetErrorCode(0);
 }
 

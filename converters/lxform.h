@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "formrt/fields.h"
+#include "routines/dosfile.h"
 
 namespace converters {
 
@@ -58,8 +59,10 @@ void MakeLxButton(formrt::FieldInfoG& f, std::span<const int16_t> cells, int row
 // designer's rule when a data file of the form exists) and <base>.BI. err is
 // 0 when the definition was written (or there were no fields to write), else
 // the DOS error number; a failed write leaves the files on disk as they were.
+// A screen already complete under a temporary name takes its own name
+// together with them, or is discarded when they cannot be written.
 void SaveVlxForm(const std::string& spec, formrt::FieldArray& fld, const std::vector<std::string>& formula,
-                 const std::vector<std::string>& help, int16_t& err);
+                 const std::vector<std::string>& help, int16_t& err, routines::TempFile* screen = nullptr);
 
 // The .BI text for the first n fields, TYPE name as given.
 std::string LxRecordDeclaration(const std::string& name, const formrt::FieldArray& fld, int n);

@@ -258,11 +258,24 @@ void ConvertOnce(const std::string& source, const std::string& form_entry, const
   fld[0].LCol = 0;
   fld[0].Value = m.code;
 
+  // The screen is made complete under a temporary name and takes its own
+  // with the form files, so a failed pass leaves the files of an earlier
+  // conversion as they were.
   const std::string out = dd + dp + dn;
-  if (routines::SavePcxScreen(out + ".PCX") != 0) return FailInGraphics("Cannot write " + out + ".PCX");
-  if (!WriteModeBytes(out + ".PCX", m)) return FailInGraphics(routines::ErrorMsg(routines::WhichError()));
+  routines::TempFile pcx;
+  if (int16_t e = routines::WriteTemporary(out + ".PCX", routines::TextBody(""), pcx))
+    return FailInGraphics(routines::ErrorMsg(e));
+  if (routines::SavePcxScreen(pcx.temp) != 0) {
+    routines::DiscardTemporary(pcx);
+    return FailInGraphics("Cannot write " + out + ".PCX");
+  }
+  if (!WriteModeBytes(pcx.temp, m)) {
+    int16_t e = routines::WhichError();
+    routines::DiscardTemporary(pcx);
+    return FailInGraphics(routines::ErrorMsg(e));
+  }
   int16_t err = 0;
-  SaveVlxForm(out + ".FRM", fld, formula, help, err);
+  SaveVlxForm(out + ".FRM", fld, formula, help, err, &pcx);
   if (err) return FailInGraphics(routines::ErrorMsg(err) + " saving the " + out + ".FRM");
 
   ShowCompletion(form_name);

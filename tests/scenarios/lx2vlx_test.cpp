@@ -3,6 +3,7 @@
 // it writes checked byte by byte and pixel by pixel, the result opened in
 // VLX, and the messages of the names it refuses.
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -408,7 +409,11 @@ TEST_F(Lx2Vlx, AFailedSaveIsReportedAndTheNextConversionCompletes) {
   EXPECT_EQ(screentext::TextAt(screentext::FromDump(Shot("done")), 4 * 14, 19, 41, 0, 14),
             "CUST has been converted to graphics mode!");
   EXPECT_GE(Read(dir_ / "c" / "NEW2.FRM").size(), 25u * 66);
-  EXPECT_TRUE(std::filesystem::exists(dir_ / "c" / "NEW2.BI"));
+  // Nothing of the failed pass is left: no screen, no record declaration, no
+  // temporary file.
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir_ / "c")) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"CUST.FRM", "CUST.SCR", "NEW.FRM", "NEW2.BI", "NEW2.FRM", "NEW2.PCX"}));
 }
 
 TEST_F(Lx2Vlx, AHerculesCardAloneIsRefusedAtTheStart) {
