@@ -13,6 +13,7 @@
 #include "lxform_fixture.h"
 #include "platform/dos_files.h"
 #include "platform/pc.h"
+#include "platform/timer.h"
 #include "routines/dosfile.h"
 #include "routines/egadraw.h"
 
@@ -313,16 +314,16 @@ TEST_F(LxSave, TheNewRuleGivesTheDesignersOutcomes) {
     bool dbf, new_there;
     std::vector<int> sizes;
     const char* written;
-    bool new_left;
+    bool new_left, beeps;
   } table[] = {
-      {"no data file", 0, false, false, {10, 2, 9, 4, 6}, "NEWCUST.FRM", false},
-      {"a data file of 2 bytes", 2, false, false, {10, 2, 9, 4, 6}, "NEWCUST.FRM", false},
-      {"layout unchanged", 3, false, true, {10, 2, 8, 4, 6}, "NEWCUST.FRM", false},
-      {"fields added after the stored ones", 3, false, false, {10, 2, 8, 4, 6, 5, 5}, "NEWCUST.NEW", true},
-      {"only the last stored field changed", 3, false, false, {10, 2, 8, 4, 7}, "NEWCUST.NEW", true},
-      {"a field before the last changed", 3, false, false, {10, 2, 9, 4, 6}, "NEWCUST.NEW", true},
-      {"a .DBF beside it", 0, true, false, {10, 2, 9, 4, 6}, "NEWCUST.NEW", true},
-      {"a .NEW already there", 0, false, true, {10, 2, 9, 4, 6}, "NEWCUST.NEW", true},
+      {"no data file", 0, false, false, {10, 2, 9, 4, 6}, "NEWCUST.FRM", false, false},
+      {"a data file of 2 bytes", 2, false, false, {10, 2, 9, 4, 6}, "NEWCUST.FRM", false, false},
+      {"layout unchanged", 3, false, true, {10, 2, 8, 4, 6}, "NEWCUST.FRM", false, false},
+      {"fields added after the stored ones", 3, false, false, {10, 2, 8, 4, 6, 5, 5}, "NEWCUST.NEW", true, false},
+      {"only the last stored field changed", 3, false, false, {10, 2, 8, 4, 7}, "NEWCUST.NEW", true, false},
+      {"a field before the last changed", 3, false, false, {10, 2, 9, 4, 6}, "NEWCUST.NEW", true, true},
+      {"a .DBF beside it", 0, true, false, {10, 2, 9, 4, 6}, "NEWCUST.NEW", true, true},
+      {"a .NEW already there", 0, false, true, {10, 2, 9, 4, 6}, "NEWCUST.NEW", true, false},
   };
   for (const auto& row : table) {
     for (const char* f : {"NEWCUST.FRM", "NEWCUST.NEW", "NEWCUST.DAT", "NEWCUST.DBF"}) fs::remove(c_ / f);
@@ -333,7 +334,9 @@ TEST_F(LxSave, TheNewRuleGivesTheDesignersOutcomes) {
     if (row.dbf) PutFile(c_ / "NEWCUST.DBF", "");
     if (row.new_there) PutFile(c_ / "NEWCUST.NEW", "stale");
     FieldArray fld = form_of(row.sizes);
+    const size_t tones = pc::ToneLog().size();
     ASSERT_EQ(Save(fld), 0) << row.what;
+    EXPECT_EQ(pc::ToneLog().size() > tones, row.beeps) << row.what;
     const std::string other = std::string(row.written) == "NEWCUST.FRM" ? "NEWCUST.NEW" : "NEWCUST.FRM";
     EXPECT_EQ(Stored(row.written, 0).Fields, int(row.sizes.size())) << row.what;
     EXPECT_EQ(fs::exists(c_ / "NEWCUST.NEW"), row.new_left) << row.what;

@@ -311,6 +311,7 @@ TEST_F(Lx2Vlx, NamesItCannotUseGiveTheirMessagesAndNothingIsWritten) {
   Write(dir_ / "c" / "BIG.SCR", lxtest::ScrFile(0, 50, lxtest::Pack({1, 1, 48, 80}, lxtest::SampleCells({1, 1, 48, 80}))));
   Write(dir_ / "c" / "JUNK.SCR", lxtest::Bsave(std::string(20, '\x33')));
   Write(dir_ / "c" / "MAIN.FRM", "\x01");
+  Write(dir_ / "c" / "SMALL.SCR", lxtest::ScrFile(0, 25, lxtest::Pack(r, lxtest::SampleCells(r))));
   config_.adapter = pc::Adapter::Cga;   // 25 rows at most
   const struct {
     const char* source;
@@ -330,9 +331,12 @@ TEST_F(Lx2Vlx, NamesItCannotUseGiveTheirMessagesAndNothingIsWritten) {
       {"BIG.SCR", "", "NEW", "Screen cannot fit on this monitor."},
       {"JUNK.SCR", "", "NEW", "JUNK.SCR is not a compatible screen."},
       {"LIB.LXL", "MAIN", "NEW", "`C:\\MAIN.FRM' is not a Lumatext form definition."},
+      {"SMALL.SCR", "", "NEW", "This graphics mode is not available on this monitor."},
   };
   for (const auto& row : table) {
-    std::string script = Names(row.source, row.form, row.dest) + "shot error\npress Enter\n" + kReact + "press Esc\n" + kReact;
+    // The last one gets as far as the mode dialog, which the CGA cannot follow.
+    std::string script = Names(row.source, row.form, row.dest) + (std::string(row.source) == "SMALL.SCR" ? Mode(0) : "") +
+                         "shot error\npress Enter\n" + kReact + "press Esc\n" + kReact;
     EXPECT_EQ(RunLx(script), 0) << row.source;
     std::string text = ShotText("error");
     EXPECT_NE(text.find(row.message), std::string::npos) << row.source << ": " << row.message;
