@@ -1,8 +1,7 @@
 // The sibling designer's form definitions come from disk, written by anyone:
 // the reader must refuse what does not fit, and what it lets through must
-// convert without reaching outside the records or the screen cells.
-#include <stdlib.h>
-
+// convert, and its buttons paint, without reaching outside the records,
+// the screen cells or the screen.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -10,19 +9,10 @@
 #include <vector>
 
 #include "converters/lxform.h"
-#include "platform/pc.h"
+#include "designer_machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::string folder = [] {
-    char tmpl[] = "/tmp/lxfrmfuzz-XXXXXX";
-    std::string dir = mkdtemp(tmpl) ? tmpl : "/tmp";
-    pc::Config c;
-    c.drives['C'] = dir;
-    c.program_dir = dir;
-    c.lpt[0] = dir + "/lpt";
-    pc::Reset(c);
-    return dir;
-  }();
+  static std::string folder = DesignerFuzzMachine("lxfrmfuzz");
   {
     std::ofstream out(folder + "/FUZZ.FRM", std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
@@ -37,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   formrt::FieldArray fld;
   std::vector<std::string> formula, help;
   converters::ConvertLxFields(records, count + records[size_t(count)].Fields, texts, cells, 25, fld, formula, help);
+  for (auto& f : fld)
+    if (f.FType == formrt::kButton) converters::MakeLxButton(f, cells, 25, 16);
   converters::LxRecordDeclaration("FUZZ", fld, 200);
   return 0;
 }
