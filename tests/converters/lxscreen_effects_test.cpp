@@ -190,4 +190,39 @@ TEST_F(LxEffects, SlidesMoveTheOldRowsAsTheNewOnesComeIn) {
   }
 }
 
+// Every frame of the split shows the old picture parted at some column s,
+// the new one between, and s only falls as the frames go on.
+TEST_F(LxEffects, TheSplitPartsTheOldPictureFromTheMiddle) {
+  const int b = 6;
+  const Rect r{1, 1, b, 80};
+  CatchFrames(b);
+  Run(r, 2);
+  const std::vector<uint16_t> decoded = Over(before_, r, cells_);
+  auto split = [&](int s) {
+    std::vector<uint16_t> f(size_t(b) * 80);
+    for (int row = 1; row <= b; ++row)
+      for (int col = 1; col <= 80; ++col) {
+        size_t at = size_t(row - 1) * 80;
+        uint16_t cell;
+        if (col <= s - 1) cell = before_[at + size_t(col + 41 - s - 1)];
+        else if (col >= 82 - s) cell = before_[at + size_t(col - (82 - s) + 41 - 1)];
+        else cell = decoded[at + size_t(col - 1)];
+        f[at + size_t(col - 1)] = cell;
+      }
+    return f;
+  };
+  ASSERT_GE(frames.size(), 10u);
+  int last = 41;
+  std::vector<uint16_t> untouched(before_.begin(), before_.begin() + b * 80);
+  for (size_t k = 0; k < frames.size(); ++k) {
+    if (frames[k] == untouched) continue;  // the first delay, before any step
+    int found = 0;
+    for (int s = last; s >= 2 && !found; --s)
+      if (s <= 40 && frames[k] == split(s)) found = s;
+    ASSERT_NE(found, 0) << "frame " << k;
+    last = found;
+  }
+  EXPECT_LE(last, 10);
+}
+
 }  // namespace

@@ -208,6 +208,27 @@ TEST_F(LxScreenFile, TheScreenMustFitTheRowsOfTheDisplayAndSwitchesTheTextMode) 
   }
 }
 
+TEST_F(LxScreenFile, TheTextModeSwitchGivesTheRowsTheDisplayHas) {
+  const struct {
+    pc::Adapter adapter;
+    int16_t asked;
+    int rows;
+  } table[] = {
+      {pc::Adapter::Vga, 43, 43}, {pc::Adapter::Vga, 50, 50}, {pc::Adapter::Vga, 30, 43},
+      {pc::Adapter::Vga, 60, 50}, {pc::Adapter::Ega, 50, 43}, {pc::Adapter::Ega, 43, 43},
+      {pc::Adapter::Cga, 43, 25}, {pc::Adapter::Mcga, 50, 25},
+  };
+  for (const auto& c : table) {
+    Start(c.adapter);
+    LxSetTextRows(c.asked);
+    EXPECT_EQ(TextRows(), c.rows) << int(c.adapter) << " " << c.asked;
+    EXPECT_EQ(TextColumns(), 80);
+    // And back to 25 rows for the next conversion.
+    LxSetTextRows(25);
+    EXPECT_EQ(TextRows(), 25) << int(c.adapter);
+  }
+}
+
 class LxLibrary : public LxMachine {
  protected:
   const Rect main_{2, 3, 10, 50}, orders_{5, 20, 30, 79}, cust_{1, 1, 25, 80};
