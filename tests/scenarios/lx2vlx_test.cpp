@@ -109,10 +109,10 @@ class Lx2Vlx : public VlxRun {
   formrt::FieldInfoG Stored(const std::string& frm, int i) {
     return formrt::UnpackFieldInfo(reinterpret_cast<const uint8_t*>(frm.data()) + size_t(i) * 66);
   }
-  // The PCX decoded into a fresh 640x480 screen of this machine.
-  void ShowPcx(const std::string& name) {
+  // The PCX decoded into a fresh screen of this machine (BIOS mode 12h or 10h).
+  void ShowPcx(const std::string& name, uint16_t bios_mode = 0x12) {
     pc::Regs r;
-    r.ax = 0x12;
+    r.ax = bios_mode;
     pc::Int(0x10, r);
     std::string header(routines::kPcxHeaderStrBytes, '\0');
     ASSERT_TRUE(routines::OpenPcxFile("C:\\" + name, header));
@@ -287,13 +287,7 @@ TEST_F(Lx2Vlx, AScreenOfALibraryIsFoundByFormNameAndItsFormBesideTheLibrary) {
   EXPECT_EQ(screentext::TextAt(screentext::FromDump(done), 4 * 14, 19, 43, 0, 14),
             "ORDERS has been converted to graphics mode!");
   // The screen shown and repainted is ORDERS (EGA: 14-pixel cells).
-  pc::Regs m;
-  m.ax = 0x10;
-  pc::Int(0x10, m);
-  std::string header(routines::kPcxHeaderStrBytes, '\0');
-  ASSERT_TRUE(routines::OpenPcxFile("C:\\OUT.PCX", header));
-  routines::SetPcxOrigin(0, 1);
-  routines::DecodePcxToPage(0);
+  ShowPcx("OUT.PCX", 0x10);
   for (int row : {2, 12, 25})
     for (int col : {1, 40, 80}) ExpectCellPainted(wanted[size_t(row - 1) * 80 + size_t(col - 1)], row, col, 14, "ORDERS");
   const std::string frm = Read(dir_ / "c" / "OUT.FRM");
@@ -383,20 +377,39 @@ TEST_F(Lx2Vlx, TheOverwriteQuestionGuardsTheLumatextFormThatIsRead) {
   }
 }
 
-TEST_F(Lx2Vlx, AScreenOfFiftyRowsOnVgaIsRepaintedInSixtyLines) {
-  Rect r{1, 1, 50, 80};
-  std::vector<uint16_t> cells = lxtest::SampleCells(r, 5);
-  Write(dir_ / "c" / "TALL.SCR", lxtest::ScrFile(0, 50, lxtest::Pack(r, cells)));
-  EXPECT_EQ(RunLx(Names("TALL.SCR", "", "TALL2") + Mode(0) + "press Esc\n" + kReact), 0);
-  const std::string pcx = Read(dir_ / "c" / "TALL2.PCX");
-  ASSERT_GT(pcx.size(), 128u);
-  EXPECT_EQ(uint8_t(pcx[84]), 8);
-  EXPECT_EQ(uint8_t(pcx[85]), 60);
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "c" / "TALL2.FRM"));   // no form beside the screen
-  ShowPcx("TALL2.PCX");
-  for (int row : {1, 26, 50})
-    for (int col : {1, 41, 80}) ExpectCellPainted(cells[size_t(row - 1) * 80 + size_t(col - 1)], row, col, 8, "tall");
-  EXPECT_EQ(routines::GetPixelColor(0, 50 * 8), 0);
+// The mode chosen in advance for the screen's rows: its own line count where
+// the display has it, 50 rows in 43 lines on an EGA and in 60 on a VGA, and
+// a count of its own in the first mode that holds it.
+TEST_F(Lx2Vlx, TheModeChosenInAdvanceHoldsTheScreensRows) {
+  const struct {
+    pc::Adapter adapter;
+    int rows, bottom;
+    int code, lines, cell;
+  } table[] = {
+      {pc::Adapter::Vga, 50, 50, 8, 60, 8}, {pc::Adapter::Vga, 25, 25, 5, 25, 14},
+      {pc::Adapter::Vga, 43, 43, 5, 43, 8}, {pc::Adapter::Vga, 30, 30, 8, 30, 16},
+      {pc::Adapter::Ega, 50, 40, 5, 43, 8}, {pc::Adapter::Ega, 30, 30, 5, 43, 8},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(testing::Message() << row.rows << " rows, expected " << row.lines << " lines");
+    config_.adapter = row.adapter;
+    Rect r{1, 1, row.bottom, 80};
+    std::vector<uint16_t> cells = lxtest::SampleCells(r, row.rows);
+    Write(dir_ / "c" / "TALL.SCR", lxtest::ScrFile(0, uint8_t(row.rows), lxtest::Pack(r, cells)));
+    std::filesystem::remove(dir_ / "c" / "TALL2.PCX");
+    EXPECT_EQ(RunLx(Names("TALL.SCR", "", "TALL2") + Mode(0) + "press Esc\n" + kReact), 0);
+    const std::string pcx = Read(dir_ / "c" / "TALL2.PCX");
+    ASSERT_GT(pcx.size(), 128u);
+    EXPECT_EQ(uint8_t(pcx[84]), row.code);
+    EXPECT_EQ(uint8_t(pcx[85]), row.lines);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "c" / "TALL2.FRM"));   // no form beside the screen
+    // The picture in the mode's own height, its cells in the mode's cell height.
+    ShowPcx("TALL2.PCX", row.code == 8 ? 0x12 : 0x10);
+    const int last = std::min(row.bottom, row.lines);
+    for (int rr : {1, last / 2, last})
+      for (int col : {1, 41, 80})
+        ExpectCellPainted(cells[size_t(rr - 1) * 80 + size_t(col - 1)], rr, col, row.cell, "tall");
+  }
 }
 
 TEST_F(Lx2Vlx, AFailedSaveIsReportedAndTheNextConversionCompletes) {
