@@ -441,4 +441,34 @@ TEST_F(Lx2Vlx, AHerculesCardAloneIsRefusedAtTheStart) {
   EXPECT_NE(text.find("Press any key to end."), std::string::npos);
 }
 
+TEST_F(Lx2Vlx, TheNamesComeBackAndTheStartingColoursAreThereAtTheEnd) {
+  Rect r{3, 5, 10, 60};
+  Write(dir_ / "c" / "LIB.LXL", lxtest::LxlFile({{"MAIN", 0, 25, lxtest::Pack(r, lxtest::SampleCells(r))}}));
+  const struct {
+    const char* source;
+    bool form_kept;
+  } table[] = {{"LIB.LXL", true}, {"NONE.SCR", false}};
+  for (const auto& row : table) {
+    // The screen at the start: yellow on blue at the cursor.
+    auto colours = [] {
+      pc::Regs m;
+      m.ax = 0x03;
+      pc::Int(0x10, m);
+      pc::Poke(0xB800, 1, 0x1E);
+    };
+    std::string script = Names(row.source, "NOPE", "OUT") + "press Enter\n" + kReact + "shot again\npress Esc\n" + kReact;
+    EXPECT_EQ(RunLx(script, colours), 0) << row.source;
+    // The second pass offers the names of the first; FormName only when that
+    // pass took one.
+    std::string again = ShotText("again");
+    EXPECT_NE(again.find(row.source), std::string::npos) << row.source;
+    EXPECT_NE(again.find("OUT"), std::string::npos) << row.source;
+    EXPECT_EQ(again.find("NOPE") != std::string::npos, row.form_kept) << row.source;
+    // The end clears the text screen in the colours found at the start.
+    EXPECT_EQ(pc::Peek(0xB800, 0), ' ');
+    EXPECT_EQ(pc::Peek(0xB800, 1), 0x1E);
+    EXPECT_EQ(pc::Peek(0xB800, 2 * (24 * 80 + 79) + 1), 0x1E);
+  }
+}
+
 }  // namespace
