@@ -10,6 +10,7 @@
 #include "basic/basic.h"
 #include "basic/machine.h"
 #include "converters/startup.h"
+#include "designer/formdef.h"
 #include "formrt/shapes.h"
 #include "routines/dosfile.h"
 #include "routines/gtext.h"
@@ -277,11 +278,7 @@ void SaveVlxForm(const std::string& spec, FieldArray& fld, const std::vector<std
   if (!drop_new && routines::FileExists(base + ".NEW")) ext = ".NEW";
   routines::SetErrorCode(0);
 
-  std::string frm;
-  for (int i = 0; i <= n; ++i) {
-    auto b = formrt::PackFieldInfo(fld[size_t(i)]);
-    frm.append(reinterpret_cast<const char*>(b.data()), b.size());
-  }
+  std::string frm = designer::PackRecords(fld, n);
   auto any = [](const std::vector<std::string>& v) {
     for (size_t i = 1; i < v.size() && i <= size_t(kLxMaxFields); ++i)
       if (!v[i].empty()) return true;

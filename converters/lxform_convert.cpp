@@ -17,6 +17,7 @@
 #include "converters/startup.h"
 #include "converters/texttool.h"
 #include "converters/textwidgets.h"
+#include "designer/vlx.h"
 #include "formrt/settings.h"
 #include "platform/pc.h"
 #include "routines/devices.h"
@@ -129,14 +130,8 @@ int ChooseMode(int rows) {
 
 bool EnterMode(const LxMode& m) {
   if (!basic::Screen(m.screen)) return false;
-  if (m.cell == 8) {
-    // The 8-pixel character set gives the mode its 43 or 60 lines.
-    pc::Regs r;
-    r.ax = 0x1123;
-    r.bl = 0;
-    r.dl = uint8_t(m.lines);
-    pc::Int(0x10, r);
-  }
+  // The 8-pixel character set gives the mode its 43 or 60 lines.
+  if (m.cell == 8) designer::SelectCharacterSet8(m.lines);
   auto& s = formrt::Settings();
   s[slot::kCellHeight] = m.cell;
   s[slot::kTextLines] = m.lines;
@@ -324,7 +319,7 @@ void StartLxConvert() {
     basic::Cls();
     basic::Print("This program will not run on a Hercules monitor!");
     basic::Print("Press any key to end.");
-    WaitKey();
+    designer::WaitKey();
     basic::End(0);
   }
   int16_t there = 0;
