@@ -7,8 +7,6 @@
 
 #include <algorithm>
 
-#include "basic/basic.h"
-#include "basic/machine.h"
 #include "converters/startup.h"
 #include "designer/formdef.h"
 #include "formrt/shapes.h"
@@ -35,21 +33,6 @@ namespace {
 constexpr size_t kLxLineBuffer = 174;
 constexpr size_t kRec = formrt::kFieldInfoSize;
 constexpr int16_t kPanelBevel = 2, kPanelFace = 7, kPanelShadow = 8, kPanelLight = 15;
-
-// Whole file contents, or false (error latched) when it cannot be read.
-bool ReadWholeFile(const std::string& name, std::string& out) {
-  int16_t h = 0;
-  routines::FileOpenRead(name, h);
-  if (routines::DOSError()) return false;
-  int32_t size = routines::FileSizeByName(name);
-  out.assign(size > 0 ? size_t(size) : 0, '\0');
-  if (!out.empty()) routines::FileReadStr(h, out);
-  bool ok = !routines::DOSError();
-  int16_t err = routines::WhichError();
-  routines::FileClose(h);
-  if (!ok) routines::SetErrorCode(err);
-  return ok;
-}
 
 bool HasDotInName(const std::string& spec) {
   size_t slash = spec.find_last_of(":\\");
@@ -86,51 +69,12 @@ uint16_t CellWord(std::span<const int16_t> cells, int rows, int row, int col) {
 }
 
 // What the form runtime packs for a field: the member a program declares
-// over those bytes, or "" when the field holds none.
+// over those bytes, or "" when the field holds none. Unlike the designer's
+// own rule, a button or a plain mouse region that keeps bytes is declared
+// all the same, so the members after it stay at their offsets; a RELATE
+// field is declared as the type it acts as.
 std::string MemberType(const FieldInfoG& f) {
-  if (f.StorLen <= 0) return "";
-  switch (formrt::EffectiveType(f)) {
-    case formrt::kInteger:
-    case formrt::kUSDate:
-    case formrt::kEDate:
-    case formrt::kHScroll:
-    case formrt::kVScroll:
-      return "INTEGER";
-    case formrt::kLongInt:
-      return "LONG";
-    case formrt::kSingle:
-      return "SINGLE";
-    case formrt::kDouble:
-    case formrt::kMoney:
-      return "DOUBLE";
-    default:
-      // Text kinds, and the bytes a button or a plain mouse region keeps
-      // unused: declared all the same, so the members after them stay at
-      // their offsets.
-      return "STRING *" + basic::Str(int16_t(f.StorLen));
-  }
-}
-
-// The .NEW rule's comparison with the stored .FRM: q is the record number
-// (header 1) at which the layout first differs, old + 2 when none does.
-void CompareStored(const std::string& frm, const FieldArray& fld, int& old, int& q) {
-  std::string stored;
-  old = 0;
-  if (routines::FileExists(frm) && ReadWholeFile(frm, stored) && stored.size() >= kRec) {
-    old = formrt::UnpackFieldInfo(reinterpret_cast<const uint8_t*>(stored.data())).Fields;
-    // Only the records the file really holds take part.
-    old = std::clamp(old, 0, int(stored.size() / kRec) - 1);
-  }
-  routines::SetErrorCode(0);
-  for (int N = 2; N <= old + 1; ++N) {
-    FieldInfoG s = formrt::UnpackFieldInfo(reinterpret_cast<const uint8_t*>(stored.data()) + size_t(N - 1) * kRec);
-    const FieldInfoG m = size_t(N - 1) < fld.size() ? fld[size_t(N - 1)] : FieldInfoG{};
-    if (m.StorLen != s.StorLen || (m.FType == formrt::kRelate && m.ScratchI != s.ScratchI)) {
-      q = N;
-      return;
-    }
-  }
-  q = old + 2;
+  return f.StorLen <= 0 ? "" : designer::MemberTypeWord(formrt::EffectiveType(f), f.StorLen);
 }
 
 }  // namespace
@@ -147,7 +91,7 @@ int16_t ReadLxForm(const std::string& spec, int count, std::vector<LxFieldRecord
   texts = formrt::FormStrArray(kLxMaxFields + 1, 3);
   const std::string name = HasDotInName(spec) ? spec : spec + ".Frm";
   std::string data;
-  if (!routines::FileExists(name) || !ReadWholeFile(name, data)) {
+  if (!routines::FileExists(name) || !designer::ReadWholeFile(name, data)) {
     routines::SetErrorCode(0);
     return kLxFormMissing;
   }
@@ -216,94 +160,34 @@ void MakeLxButton(FieldInfoG& f, std::span<const int16_t> cells, int rows, int16
 }
 
 std::string LxRecordDeclaration(const std::string& name, const FieldArray& fld, int n) {
-  std::string out = "TYPE " + name + "\r\n";
-  for (int i = 1; i <= n && size_t(i) < fld.size(); ++i) {
-    const FieldInfoG& f = fld[size_t(i)];
-    std::string type = MemberType(f);
-    if (type.empty()) continue;
-    std::string fname = f.FldName;
-    fname.resize(8, ' ');
-    out += "    " + fname + " AS " + type + "\r\n";
-  }
-  return out + "END TYPE\r\n";
+  return designer::RecordDeclaration(name, fld, n, MemberType);
 }
 
 void SaveVlxForm(const std::string& spec, FieldArray& fld, const std::vector<std::string>& formula,
                  const std::vector<std::string>& help, int16_t& err, routines::TempFile* screen) {
   err = 0;
-  routines::TempFile frm_file, bi_file, no_screen;
-  routines::TempFile& pcx = screen ? *screen : no_screen;
-  // The screen is put in place when the caller gave one.
-  auto put_screen = [&]() -> int16_t { return pcx.temp.empty() ? 0 : routines::ReplaceByTemporary(pcx); };
-  auto fail = [&](int16_t e) {
-    routines::DiscardTemporary(pcx);
-    routines::DiscardTemporary(frm_file);
-    routines::DiscardTemporary(bi_file);
-    routines::SetErrorCode(e);
-    err = e;
-  };
   // Fields end where the designer's do, at the first one not placed: a
   // button on the first text row has pixel row 0 and still counts.
   if (fld.size() < 2 || fld[1].RCol == 0) {
-    if (int16_t e = put_screen()) fail(e);
+    // The screen is put in place all the same when the caller gave one.
+    if (screen && !screen->temp.empty())
+      if (int16_t e = routines::ReplaceByTemporary(*screen)) {
+        routines::DiscardTemporary(*screen);
+        routines::SetErrorCode(e);
+        err = e;
+      }
     return;
   }
-  int n = 0;
-  fld[0].Fields = 0;
-  fld[0].StorLen = 0;
-  for (int i = 1; i < int(fld.size()) && n < kLxMaxFields && fld[size_t(i)].RCol != 0; ++i) {
-    fld[0].StorLen = int16_t(fld[0].StorLen + fld[size_t(i)].StorLen);
-    ++n;
-  }
-  fld[0].Fields = int16_t(n);
-
+  const int n = designer::CountFormFields(fld);
   const std::string base = BaseOf(spec);
-  std::string ext = ".FRM";
-  bool drop_new = false;
-  // A converted form is always new to the data file beside it.
-  if (routines::FileSizeNoLatch(base + ".DAT") > 2 || routines::FileExists(base + ".DBF")) {
-    ext = ".NEW";
-    int old = 0, q = 0;
-    CompareStored(base + ".FRM", fld, old, q);
-    if (q == n + 2) {
-      drop_new = true;
-      ext = ".FRM";
-    } else if (old >= q) {
-      // The designer asks here; the converter has no screen to ask on, so it
-      // sounds the warning and keeps the old definition by writing the .NEW.
-      basic::BeepStmt();
-    }
-  }
-  routines::SetErrorCode(0);
-  if (!drop_new && routines::FileExists(base + ".NEW")) ext = ".NEW";
-  routines::SetErrorCode(0);
-
-  std::string frm = designer::PackRecords(fld, n);
-  auto any = [](const std::vector<std::string>& v) {
-    for (size_t i = 1; i < v.size() && i <= size_t(kLxMaxFields); ++i)
-      if (!v[i].empty()) return true;
-    return false;
-  };
-  auto line = [](const std::vector<std::string>& v, int i) { return size_t(i) < v.size() ? v[size_t(i)] : std::string(); };
-  if (any(formula)) {
-    frm += 'C';
-    for (int i = 1; i <= n; ++i) frm += basic::UCase(line(formula, i)) + "\r\n";
-  }
-  if (any(help)) {
-    frm += 'H';
-    for (int i = 1; i <= n; ++i) frm += line(help, i) + "\r\n";
-  }
-
-  if (int16_t e = routines::WriteTemporary(base + ext, routines::TextBody(frm), frm_file)) return fail(e);
-  std::string bi = LxRecordDeclaration(ShortBaseName(spec), fld, n);
-  if (int16_t e = routines::WriteTemporary(base + ".BI", routines::TextBody(bi), bi_file)) return fail(e);
-  // The form definition first: it is the one an old name (a folder, a
-  // read-only file) can still refuse, and then nothing has been replaced.
-  if (int16_t e = routines::ReplaceByTemporary(frm_file)) return fail(e);
-  if (drop_new && routines::FileExists(base + ".NEW")) routines::DeleteFile(base + ".NEW");
-  if (int16_t e = routines::ReplaceByTemporary(bi_file)) return fail(e);
-  if (int16_t e = put_screen()) return fail(e);
-  routines::SetErrorCode(0);
+  designer::FormTarget target;
+  // A converted form is always new to the data file beside it. Where the
+  // designer asks about a stored layout that no longer fits, the converter
+  // has no screen to ask on: it sounds the warning and keeps the old
+  // definition by writing the .NEW.
+  designer::ChooseFormTarget(base, fld, n, true, nullptr, target);
+  const std::string bi = LxRecordDeclaration(ShortBaseName(spec), fld, n);
+  err = designer::PutFormFiles(base, target, designer::FormDefText(fld, n, formula, help), &bi, screen);
 }
 
 }  // namespace converters

@@ -47,43 +47,6 @@ std::string BaseName(const std::string& base) {
   return basic::UCase(slash == std::string::npos ? base : base.substr(slash + 1));
 }
 
-// Whole file contents, or false with the latch set.
-bool ReadWholeFile(const std::string& name, std::string& out) {
-  int16_t h = 0;
-  routines::FileOpenRead(name, h);
-  if (routines::DOSError()) return false;
-  int32_t size = routines::FileSizeByName(name);
-  out.assign(size > 0 ? size_t(size) : 0, '\0');
-  if (!out.empty()) routines::FileReadStr(h, out);
-  bool ok = !routines::DOSError();
-  int16_t err = routines::WhichError();
-  routines::FileClose(h);
-  if (!ok) routines::SetErrorCode(err);
-  return ok;
-}
-
-std::string TypeWord(const FieldInfoG& f) {
-  switch (f.FType) {
-    case formrt::kInteger:
-    case formrt::kUSDate:
-    case formrt::kEDate:
-    case formrt::kHScroll:
-    case formrt::kVScroll:
-      return "INTEGER";
-    case formrt::kLongInt:
-      return "LONG";
-    case formrt::kSingle:
-      return "SINGLE";
-    case formrt::kDouble:
-    case formrt::kMoney:
-      return "DOUBLE";
-    case formrt::kMouse:
-      return "STRING * 1";
-    default:
-      return "STRING *" + basic::Str(int16_t(f.StorLen));
-  }
-}
-
 // The .NEW rule: how far the stored layout still matches (q), and the stored count.
 void CompareStored(const std::string& frm, const FieldArray& fld, int& old, int& q) {
   std::string stored;
@@ -110,6 +73,45 @@ void ShowError() {
 
 }  // namespace
 
+bool ReadWholeFile(const std::string& name, std::string& out) {
+  int16_t h = 0;
+  routines::FileOpenRead(name, h);
+  if (routines::DOSError()) return false;
+  int32_t size = routines::FileSizeByName(name);
+  out.assign(size > 0 ? size_t(size) : 0, '\0');
+  if (!out.empty()) routines::FileReadStr(h, out);
+  bool ok = !routines::DOSError();
+  int16_t err = routines::WhichError();
+  routines::FileClose(h);
+  if (!ok) routines::SetErrorCode(err);
+  return ok;
+}
+
+std::string MemberTypeWord(int type, int16_t stor_len) {
+  switch (type) {
+    case formrt::kInteger:
+    case formrt::kUSDate:
+    case formrt::kEDate:
+    case formrt::kHScroll:
+    case formrt::kVScroll:
+      return "INTEGER";
+    case formrt::kLongInt:
+      return "LONG";
+    case formrt::kSingle:
+      return "SINGLE";
+    case formrt::kDouble:
+    case formrt::kMoney:
+      return "DOUBLE";
+    default:
+      return "STRING *" + basic::Str(stor_len);
+  }
+}
+
+std::string DesignerMemberType(const FieldInfoG& f) {
+  if (f.FType == formrt::kButton || (f.FType == formrt::kMouse && f.LowRange == 0)) return "";
+  return f.FType == formrt::kMouse ? "STRING * 1" : MemberTypeWord(f.FType, f.StorLen);
+}
+
 std::string PackRecords(const FieldArray& fld, int n) {
   std::string out;
   for (int i = 0; i <= n; ++i) {
@@ -120,15 +122,102 @@ std::string PackRecords(const FieldArray& fld, int n) {
 }
 
 std::string RecordDeclaration(const std::string& name, const FieldArray& fld, int n) {
+  return RecordDeclaration(name, fld, n, DesignerMemberType);
+}
+
+std::string RecordDeclaration(const std::string& name, const FieldArray& fld, int n, MemberTypeFn member) {
   std::string out = "TYPE " + name + "\r\n";
   for (int i = 1; i <= n && size_t(i) < fld.size(); ++i) {
     const FieldInfoG& f = fld[size_t(i)];
-    if (f.FType == formrt::kButton || (f.FType == formrt::kMouse && f.LowRange == 0)) continue;
+    std::string type = member(f);
+    if (type.empty()) continue;
     std::string fname = f.FldName;
     fname.resize(8, ' ');
-    out += "    " + fname + " AS " + TypeWord(f) + "\r\n";
+    out += "    " + fname + " AS " + type + "\r\n";
   }
   return out + "END TYPE\r\n";
+}
+
+int CountFormFields(FieldArray& fld) {
+  int n = 0;
+  fld[0].Fields = 0;
+  fld[0].StorLen = 0;
+  for (int i = 1; i < int(fld.size()) && n < kMaxFields && fld[size_t(i)].RCol != 0; ++i) {
+    fld[0].StorLen = int16_t(fld[0].StorLen + fld[size_t(i)].StorLen);
+    ++n;
+  }
+  fld[0].Fields = int16_t(n);
+  return n;
+}
+
+std::string FormDefText(const FieldArray& fld, int n, const std::vector<std::string>& formula,
+                        const std::vector<std::string>& help) {
+  std::string frm = PackRecords(fld, n);
+  auto any = [](const std::vector<std::string>& v) {
+    for (size_t i = 1; i < v.size() && i <= size_t(kMaxFields); ++i)
+      if (!v[i].empty()) return true;
+    return false;
+  };
+  auto line = [](const std::vector<std::string>& v, int i) { return size_t(i) < v.size() ? v[size_t(i)] : std::string(); };
+  if (any(formula)) {
+    frm += 'C';
+    for (int i = 1; i <= n; ++i) frm += basic::UCase(line(formula, i)) + "\r\n";
+  }
+  if (any(help)) {
+    frm += 'H';
+    for (int i = 1; i <= n; ++i) frm += line(help, i) + "\r\n";
+  }
+  return frm;
+}
+
+bool ChooseFormTarget(const std::string& base, const FieldArray& fld, int n, bool check_data,
+                      const std::function<bool()>& confirm, FormTarget& target) {
+  target = FormTarget{};
+  if (check_data && (routines::FileSizeNoLatch(base + ".DAT") > 2 || routines::FileExists(base + ".DBF"))) {
+    target.ext = ".NEW";
+    int old = 0, q = 0;
+    CompareStored(base + ".FRM", fld, old, q);
+    if (q == n + 2) {
+      target.drop_new = true;   // once the .FRM is in place
+      target.ext = ".FRM";
+    } else if (old >= q) {
+      basic::BeepStmt();
+      if (confirm && !confirm()) return false;
+    }
+  }
+  routines::SetErrorCode(0);
+  if (!target.drop_new && routines::FileExists(base + ".NEW")) target.ext = ".NEW";
+  routines::SetErrorCode(0);
+  return true;
+}
+
+int16_t PutFormFiles(const std::string& base, const FormTarget& target, const std::string& frm, const std::string* bi,
+                     routines::TempFile* also) {
+  routines::TempFile frm_file, bi_file, none;
+  routines::TempFile& last = also ? *also : none;
+  auto fail = [&](int16_t err) {
+    routines::DiscardTemporary(last);
+    routines::DiscardTemporary(frm_file);
+    routines::DiscardTemporary(bi_file);
+    routines::SetErrorCode(err);
+    return err;
+  };
+  if (int16_t e = routines::WriteTemporary(base + target.ext, routines::TextBody(frm), frm_file)) return fail(e);
+  if (bi)
+    if (int16_t e = routines::WriteTemporary(base + ".BI", routines::TextBody(*bi), bi_file)) return fail(e);
+  // The form definition first: it is the one an old name (a folder, a
+  // read-only file) can still refuse, and then nothing has been replaced.
+  if (int16_t e = routines::ReplaceByTemporary(frm_file)) return fail(e);
+  if (target.drop_new && routines::FileExists(base + ".NEW")) routines::DeleteFile(base + ".NEW");
+  if (!bi) {
+    routines::DeleteFile(base + ".BI");
+  } else if (int16_t e = routines::ReplaceByTemporary(bi_file)) {
+    return fail(e);
+  }
+  if (!last.temp.empty())
+    if (int16_t e = routines::ReplaceByTemporary(last)) return fail(e);
+  routines::SetErrorCode(0);
+  return 0;
 }
 
 void SaveFormDef(std::string& file_name, FieldArray& fld, std::vector<std::string>& formula,
@@ -144,76 +233,23 @@ void SaveFormDef(std::string& file_name, FieldArray& fld, std::vector<std::strin
   routines::SetErrorCode(0);
   if (fld[1].RCol == 0 && !emptied) return;
 
-  int n = 0;
-  fld[0].Fields = 0;
-  fld[0].StorLen = 0;
-  for (int i = 1; i < int(fld.size()) && n < kMaxFields && fld[size_t(i)].RCol != 0; ++i) {
-    fld[0].StorLen = int16_t(fld[0].StorLen + fld[size_t(i)].StorLen);
-    ++n;
-  }
-  fld[0].Fields = int16_t(n);
-
-  std::string ext = ".FRM";
-  bool drop_new = false;
-  if (!emptied && settings[formrt::slot::kFormChanged] != 0 &&
-      (routines::FileSizeNoLatch(base + ".DAT") > 2 || routines::FileExists(base + ".DBF"))) {
-    ext = ".NEW";
-    int old = 0, q = 0;
-    CompareStored(base + ".FRM", fld, old, q);
-    if (q == n + 2) {
-      drop_new = true;   // once the .FRM is in place
-      ext = ".FRM";
-    } else if (old >= q) {
-      basic::BeepStmt();
-      int answer = Ask(112, "Attention",
-                       {"New form definition requires that " + std::string(1, char(96)) + name + ".DAT'",
-                        "be rebuilt!  Save New Definition?"});
-      if (answer != 1) return;
-    }
-  }
-  routines::SetErrorCode(0);
-  // An emptied form goes to the .FRM the next load reads; its .NEW goes too.
-  if (emptied) drop_new = true;
-  else if (!drop_new && routines::FileExists(base + ".NEW")) ext = ".NEW";
-  routines::SetErrorCode(0);
-
-  std::string frm = PackRecords(fld, n);
-  auto any = [&](const std::vector<std::string>& v) {
-    for (size_t i = 1; i < v.size() && i <= size_t(kMaxFields); ++i)
-      if (!v[i].empty()) return true;
-    return false;
+  const int n = CountFormFields(fld);
+  FormTarget target;
+  auto ask = [&] {
+    return Ask(112, "Attention",
+               {"New form definition requires that " + std::string(1, char(96)) + name + ".DAT'",
+                "be rebuilt!  Save New Definition?"}) == 1;
   };
-  auto line = [](const std::vector<std::string>& v, int i) { return size_t(i) < v.size() ? v[size_t(i)] : std::string(); };
-  if (any(formula)) {
-    frm += 'C';
-    for (int i = 1; i <= n; ++i) frm += basic::UCase(line(formula, i)) + "\r\n";
-  }
-  if (any(help)) {
-    frm += 'H';
-    for (int i = 1; i <= n; ++i) frm += line(help, i) + "\r\n";
-  }
+  // An emptied form goes to the .FRM the next load reads; its .NEW goes too.
+  if (emptied) target.drop_new = true;
+  else if (!ChooseFormTarget(base, fld, n, settings[formrt::slot::kFormChanged] != 0, ask, target)) return;
 
-  routines::TempFile frm_file, bi_file;
-  auto fail = [&](int16_t err) {
-    routines::DiscardTemporary(frm_file);
-    routines::DiscardTemporary(bi_file);
-    routines::SetErrorCode(err);
+  const std::string bi = emptied ? "" : RecordDeclaration(name, fld, n);
+  if (PutFormFiles(base, target, FormDefText(fld, n, formula, help), emptied ? nullptr : &bi) != 0) {
     settings[formrt::slot::kFormChanged] = -1;
     ShowError();
-  };
-  if (int16_t e = routines::WriteTemporary(base + ext, routines::TextBody(frm), frm_file)) return fail(e);
-  if (!emptied) {
-    auto bi = routines::TextBody(RecordDeclaration(name, fld, n));
-    if (int16_t e = routines::WriteTemporary(base + ".BI", bi, bi_file)) return fail(e);
+    return;
   }
-  if (int16_t e = routines::ReplaceByTemporary(frm_file)) return fail(e);
-  if (drop_new && routines::FileExists(base + ".NEW")) routines::DeleteFile(base + ".NEW");
-  if (emptied) {
-    routines::DeleteFile(base + ".BI");
-  } else if (int16_t e = routines::ReplaceByTemporary(bi_file)) {
-    return fail(e);
-  }
-  routines::SetErrorCode(0);
   settings[formrt::slot::kFormChanged] = 0;
 }
 
