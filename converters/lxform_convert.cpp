@@ -38,17 +38,10 @@ constexpr int16_t kEsc = 27;
 constexpr char kGrave = char(96);
 constexpr int kPcxModeBytesAt = 84;
 
-// The graphics modes the repainted screen may take, in the order the mode
-// dialog offers them.
-struct LxMode {
-  int screen;        // the SCREEN number
-  int16_t lines;     // text lines of the mode
-  int16_t cell;      // character cell height
-  int16_t code;      // display code written to the files
-  int16_t height;    // pixel rows
-};
-constexpr LxMode kModes[4] = {
-    {9, 25, 14, 5, 350}, {9, 43, 8, 5, 350}, {12, 30, 16, 8, 480}, {12, 60, 8, 8, 480}};
+// The repainted screen takes one of the designer's graphics modes; the mode
+// dialog offers them in the designer's order.
+using designer::GraphicsMode;
+constexpr auto& kModes = designer::kGraphicsModes;
 
 // What a pass leaves for the next one.
 std::string g_source, g_form_name, g_dest;
@@ -105,7 +98,7 @@ int PreferredMode(int rows, bool ega) {
   int best = ega ? 2 : 4;
   for (int k : by_lines) {
     if (ega && k > 2) continue;
-    if (kModes[k - 1].lines >= rows) return k;
+    if (kModes[size_t(k - 1)].lines >= rows) return k;
   }
   return best;
 }
@@ -128,18 +121,6 @@ int ChooseMode(int rows) {
   return k >= 1 && k <= (ega ? 2 : 4) ? k : 0;
 }
 
-bool EnterMode(const LxMode& m) {
-  if (!basic::Screen(m.screen)) return false;
-  // The 8-pixel character set gives the mode its 43 or 60 lines.
-  if (m.cell == 8) designer::SelectCharacterSet8(m.lines);
-  auto& s = formrt::Settings();
-  s[slot::kCellHeight] = m.cell;
-  s[slot::kTextLines] = m.lines;
-  s[slot::kScreenWidth] = 640;
-  s[slot::kScreenHeight] = m.height;
-  return true;
-}
-
 void PaintCells(const std::vector<int16_t>& cells, int rows, int lines) {
   for (int r = 1; r <= std::min(rows, lines); ++r)
     for (int c = 1; c <= 80; ++c) {
@@ -151,12 +132,12 @@ void PaintCells(const std::vector<int16_t>& cells, int rows, int lines) {
 }
 
 // The designer's mode bytes in the header of the screen file just written.
-bool WriteModeBytes(const std::string& pcx, const LxMode& m) {
+bool WriteModeBytes(const std::string& pcx, const GraphicsMode& m) {
   int16_t h = 0;
   routines::FileOpenRW(pcx, h);
   if (routines::DOSError()) return false;
   routines::FileSeekAbs(h, kPcxModeBytesAt);
-  if (!routines::DOSError()) routines::FileWriteStr(h, std::string{char(m.code), char(m.lines)});
+  if (!routines::DOSError()) routines::FileWriteStr(h, std::string{char(m.display), char(m.lines)});
   int16_t err = routines::WhichError();
   routines::FileClose(h);
   if (err) routines::SetErrorCode(err);
@@ -237,9 +218,9 @@ void ConvertOnce(const std::string& source, const std::string& form_entry, const
 
   const int option = ChooseMode(r);
   if (option == 0) return;
-  const LxMode& m = kModes[option - 1];
+  const GraphicsMode& m = kModes[size_t(option - 1)];
   routines::HideCursor();
-  if (!EnterMode(m)) return FailInGraphics("This graphics mode is not available on this monitor.");
+  if (!designer::EnterGraphicsMode(m)) return FailInGraphics("This graphics mode is not available on this monitor.");
   PaintCells(cells, r, m.lines);
 
   formrt::FieldArray fld;
@@ -251,7 +232,7 @@ void ConvertOnce(const std::string& source, const std::string& form_entry, const
   fld[0].Indexed = m.cell;
   fld[0].Row = 0;
   fld[0].LCol = 0;
-  fld[0].Value = m.code;
+  fld[0].Value = m.display;
 
   // The screen is made complete under a temporary name and takes its own
   // with the form files, so a failed pass leaves the files of an earlier

@@ -102,8 +102,7 @@ void NewScreen() {
   if (stop) return;
   HideStatusBox();
   StatusBox(3);
-  static const int16_t kLines[] = {25, 43, 30, 60};
-  s[slot::kTextLines] = kLines[chosen - 3];
+  s[slot::kTextLines] = kGraphicsModes[size_t(chosen - 3)].lines;
   if (chosen <= 4) EgaPaletteStr = DefaultEgaPaletteStr;
   SetTextLines();
   Fld.assign(size_t(kMaxFieldEl + 1), formrt::FieldInfoG{});

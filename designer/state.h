@@ -4,6 +4,7 @@
 // start-up; every module below the main module reads and writes it here.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,5 +68,28 @@ std::string ProgramDir();
 // Display codes of Settings(31).
 constexpr int16_t kDisplayEga = 5;
 constexpr int16_t kDisplayVga = 8;
+
+// The four graphics modes in the order of the designer's mode numbers
+// (Settings(ScreenMode) 1 to 4), which the mode dialogs offer them in.
+struct GraphicsMode {
+  int16_t lines;     // text lines
+  int16_t display;   // the display code the files record
+  int16_t screen;    // the BASIC SCREEN number
+  int16_t cell;      // character cell height
+  int16_t height;    // pixel rows
+};
+inline constexpr std::array<GraphicsMode, 4> kGraphicsModes = {{
+    {25, kDisplayEga, 9, 14, 350},
+    {43, kDisplayEga, 9, 8, 350},
+    {30, kDisplayVga, 12, 16, 480},
+    {60, kDisplayVga, 12, 8, 480},
+}};
+// The mode number (1 to 4) of a count of text lines, 0 for none.
+int GraphicsModeNumber(int lines);
+// Enters m: its SCREEN, then the 8-pixel character set where its cells are
+// 8 pixels high, and sets the slots of its size (text lines, cell height,
+// screen width and height). False, with nothing set, when the display has
+// no such mode. The main module carries it out, for the converters too.
+bool EnterGraphicsMode(const GraphicsMode& m);
 
 }  // namespace designer

@@ -177,33 +177,51 @@ namespace {
   pc::Log("VLX needs an EGA or VGA colour display (PC_ADAPTER=vga or ega chooses one)");
   basic::End(1);
 }
-}  // namespace
 
-void SetGraphicsMode() {
+// The slots that follow from the mode just entered, numbered k.
+void SetModeSlots(int k) {
   auto& s = Settings();
-  int16_t lines, height, cell;
-  if (s[slot::kDisplayCode] == kDisplayEga) {
-    basic::Screen(9);
-    lines = 25, height = 350, cell = 14;
-  } else if (s[slot::kDisplayCode] == kDisplayVga) {
-    basic::Screen(12);
-    lines = 30, height = 480, cell = 16;
-  } else {
-    basic::Locate(5, 1);
-    basic::Print("Sorry, this program is for EGA and VGA color monitors only.");
-    RefuseDisplay();
-  }
-  s[slot::kTextLines] = lines;
-  s[slot::kScreenWidth] = 640;
-  s[slot::kScreenHeight] = height;
-  s[slot::kCellHeight] = cell;
-  s[slot::kButtonHeight] = int16_t(cell + 8);
-  s[slot::kScreenMode] = int16_t(cell - 13);
-  s[slot::kAspect] = basic::CInt(double(int(double(height) / (640.0 * 3) * 4000)));
+  const GraphicsMode& m = kGraphicsModes[size_t(k - 1)];
+  s[slot::kButtonHeight] = int16_t(m.cell == 8 ? 18 : m.cell + 8);
+  s[slot::kScreenMode] = int16_t(k);
+  s[slot::kAspect] = basic::CInt(double(int(double(m.height) / (640.0 * 3) * 4000)));
   s[slot::kPolygonRatio] = s[slot::kAspect];
   // Half the screen follows the mode, whatever an older VLX.CNF said.
   s[slot::kHalfWidth] = int16_t(s[slot::kScreenWidth] / 2);
   s[slot::kHalfHeight] = int16_t(s[slot::kScreenHeight] / 2);
+}
+}  // namespace
+
+int GraphicsModeNumber(int lines) {
+  for (size_t k = 0; k < kGraphicsModes.size(); ++k)
+    if (kGraphicsModes[k].lines == lines) return int(k) + 1;
+  return 0;
+}
+
+bool EnterGraphicsMode(const GraphicsMode& m) {
+  if (!basic::Screen(m.screen)) return false;
+  // The 8-pixel character set gives the mode its 43 or 60 lines.
+  if (m.cell == 8) SelectCharacterSet8(m.lines);
+  auto& s = Settings();
+  s[slot::kTextLines] = m.lines;
+  s[slot::kCellHeight] = m.cell;
+  s[slot::kScreenWidth] = 640;
+  s[slot::kScreenHeight] = m.height;
+  return true;
+}
+
+void SetGraphicsMode() {
+  auto& s = Settings();
+  const int k = s[slot::kDisplayCode] == kDisplayEga ? GraphicsModeNumber(25)
+                : s[slot::kDisplayCode] == kDisplayVga ? GraphicsModeNumber(30)
+                                                       : 0;
+  if (k == 0) {
+    basic::Locate(5, 1);
+    basic::Print("Sorry, this program is for EGA and VGA color monitors only.");
+    RefuseDisplay();
+  }
+  EnterGraphicsMode(kGraphicsModes[size_t(k - 1)]);
+  SetModeSlots(k);
 }
 
 void ReenterGraphicsMode() {
@@ -214,40 +232,13 @@ void ReenterGraphicsMode() {
 
 void SetTextLines() {
   auto& s = Settings();
-  switch (s[slot::kTextLines]) {
-    case 25:
-      s[slot::kDisplayCode] = kDisplayEga;
-      SetGraphicsMode();
-      CellPad = 0;
-      break;
-    case 30:
-      s[slot::kDisplayCode] = kDisplayVga;
-      SetGraphicsMode();
-      CellPad = 0;
-      break;
-    case 43:
-      s[slot::kDisplayCode] = kDisplayEga;
-      SetGraphicsMode();
-      SelectCharacterSet8(43);
-      s[slot::kTextLines] = 43;
-      s[slot::kCellHeight] = 8;
-      s[slot::kButtonHeight] = 18;
-      s[slot::kScreenMode] = 2;
-      CellPad = 2;
-      break;
-    case 60:
-      s[slot::kDisplayCode] = kDisplayVga;
-      SetGraphicsMode();
-      SelectCharacterSet8(60);
-      s[slot::kTextLines] = 60;
-      s[slot::kCellHeight] = 8;
-      s[slot::kButtonHeight] = 18;
-      s[slot::kScreenMode] = 4;
-      CellPad = 2;
-      break;
-    default:
-      return;
-  }
+  const int k = GraphicsModeNumber(s[slot::kTextLines]);
+  if (k == 0) return;
+  const GraphicsMode& m = kGraphicsModes[size_t(k - 1)];
+  s[slot::kDisplayCode] = m.display;
+  EnterGraphicsMode(m);
+  SetModeSlots(k);
+  CellPad = m.cell == 8 ? 2 : 0;
   int32_t from = routines::BiosTicks();
   while (routines::TicksElapsed(from, routines::BiosTicks()) < ModeWait) {
   }
