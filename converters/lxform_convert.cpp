@@ -17,6 +17,7 @@
 #include "converters/startup.h"
 #include "converters/texttool.h"
 #include "converters/textwidgets.h"
+#include "designer/screenfile.h"
 #include "designer/vlx.h"
 #include "formrt/settings.h"
 #include "platform/pc.h"
@@ -36,7 +37,6 @@ constexpr int16_t kShadeAttr = 0x10;   // black on blue
 constexpr uint8_t kShadeChar = 176;
 constexpr int16_t kEsc = 27;
 constexpr char kGrave = char(96);
-constexpr int kPcxModeBytesAt = 84;
 
 // The repainted screen takes one of the designer's graphics modes; the mode
 // dialog offers them in the designer's order.
@@ -129,19 +129,6 @@ void PaintCells(const std::vector<int16_t>& cells, int rows, int lines) {
       routines::GraphicsPrint(int16_t(r), int16_t(c), std::string(1, char(w & 0xFF)),
                               int16_t((attr >> 4) * 256 + (attr & 15)));
     }
-}
-
-// The designer's mode bytes in the header of the screen file just written.
-bool WriteModeBytes(const std::string& pcx, const GraphicsMode& m) {
-  int16_t h = 0;
-  routines::FileOpenRW(pcx, h);
-  if (routines::DOSError()) return false;
-  routines::FileSeekAbs(h, kPcxModeBytesAt);
-  if (!routines::DOSError()) routines::FileWriteStr(h, std::string{char(m.display), char(m.lines)});
-  int16_t err = routines::WhichError();
-  routines::FileClose(h);
-  if (err) routines::SetErrorCode(err);
-  return !routines::DOSError();
 }
 
 void ShowCompletion(const std::string& name) {
@@ -245,8 +232,8 @@ void ConvertOnce(const std::string& source, const std::string& form_entry, const
     routines::DiscardTemporary(pcx);
     return FailInGraphics("Cannot write " + out + ".PCX");
   }
-  if (!WriteModeBytes(pcx.temp, m)) {
-    int16_t e = routines::WhichError();
+  // The designer's mode bytes: a whole screen in the mode's display code and lines.
+  if (int16_t e = designer::PatchScreenHeader(pcx.temp, std::string{char(m.display), char(m.lines)})) {
     routines::DiscardTemporary(pcx);
     return FailInGraphics(routines::ErrorMsg(e));
   }

@@ -96,23 +96,11 @@ bool DrawSaveArea(int16_t& X1, int16_t& Y1, int16_t& X2, int16_t& Y2) {
 // error latched) when the file could not be patched.
 bool PatchHeader(const std::string& path, bool partial) {
   auto& s = Settings();
-  routines::SetErrorCode(0);
-  int16_t h = 0;
-  routines::FileOpenRW(path, h);
-  if (routines::DOSError()) return false;
-  if (s[slot::kDisplayCode] == kDisplayEga) {
-    routines::FileSeekAbs(h, kPcxColormapAt);
-    routines::FileWriteStr(h, PaletteToPCX());
-  }
   std::string fields;
   fields += char(s[slot::kDisplayCode]);
   fields += char(s[slot::kTextLines]);
   fields += partial ? basic::MkI(LastSaveArea.y1) + basic::MkI(int16_t(LastSaveArea.x1 / 8 + 1)) : std::string(4, '\0');
-  routines::FileSeekAbs(h, kPcxDesignerAt);
-  routines::FileWriteStr(h, fields);
-  bool ok = !routines::DOSError();
-  routines::FileClose(h);
-  return ok && !routines::DOSError();
+  return PatchScreenHeader(path, fields, s[slot::kDisplayCode] == kDisplayEga ? PaletteToPCX() : "") == 0;
 }
 
 bool g_saved = false;   // the last SaveScreen wrote the picture and the form
@@ -129,6 +117,26 @@ std::string PaletteToPCX() {
       map += char((((v & bits[0]) ? 1 : 0) + ((v & bits[1]) ? 2 : 0)) * 64);
   }
   return map;
+}
+
+int16_t PatchScreenHeader(const std::string& path, const std::string& fields, const std::string& colour_map) {
+  routines::SetErrorCode(0);
+  int16_t h = 0;
+  routines::FileOpenRW(path, h);
+  if (routines::DOSError()) return routines::WhichError();
+  // Each step clears the latch as it starts: a failure stops the steps after it.
+  auto write_at = [&](int at, const std::string& bytes) {
+    if (routines::DOSError()) return;
+    routines::FileSeekAbs(h, at);
+    if (!routines::DOSError()) routines::FileWriteStr(h, bytes);
+  };
+  if (!colour_map.empty()) write_at(kPcxColormapAt, colour_map);
+  write_at(kPcxDesignerAt, fields);
+  int16_t err = routines::WhichError();
+  routines::FileClose(h);
+  if (!err) err = routines::WhichError();
+  routines::SetErrorCode(err);
+  return err;
 }
 
 void SaveScreen() {

@@ -44,4 +44,11 @@ void AskSaveChanges();
 // green, blue each 0, 64, 128 or 192.
 std::string PaletteToPCX();
 
+// Writes the designer's fields into the header of a saved screen file:
+// fields (display code, text lines and, for part of a screen, its top pixel
+// row and text column as words) at kPcxDesignerAt, after colour_map at
+// kPcxColormapAt when one is given. Answers 0, or the DOS error (latched)
+// when the file could not be patched.
+int16_t PatchScreenHeader(const std::string& path, const std::string& fields, const std::string& colour_map = "");
+
 }  // namespace designer
