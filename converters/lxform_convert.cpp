@@ -58,7 +58,9 @@ int16_t RunDialog(std::vector<std::string>& lines, std::vector<std::string>& ans
   return choice;
 }
 
-int WaitKey() {
+// The key that answers the completion box, whose Esc ends the program: the
+// designer's WaitKey gives no key back.
+int WaitAnswerKey() {
   for (;;) {
     std::string k = basic::Inkey();
     if (!k.empty()) return basic::InkeyCode(k);
@@ -242,7 +244,7 @@ void ConvertOnce(const std::string& source, const std::string& form_entry, const
   if (err) return FailInGraphics(routines::ErrorMsg(err) + " saving the " + out + ".FRM");
 
   ShowCompletion(form_name);
-  if (WaitKey() == kEsc) EndConvert();
+  if (WaitAnswerKey() == kEsc) EndConvert();
 }
 
 }  // namespace

@@ -73,6 +73,19 @@ void ShowError() {
 
 }  // namespace
 
+std::string PackRecords(const FieldArray& fld, int n) {
+  std::string out;
+  for (int i = 0; i <= n; ++i) {
+    auto b = formrt::PackFieldInfo(fld[size_t(i)]);
+    out.append(reinterpret_cast<const char*>(b.data()), b.size());
+  }
+  return out;
+}
+
+std::string RecordDeclaration(const std::string& name, const FieldArray& fld, int n) {
+  return RecordDeclaration(name, fld, n, DesignerMemberType);
+}
+
 bool ReadWholeFile(const std::string& name, std::string& out) {
   int16_t h = 0;
   routines::FileOpenRead(name, h);
@@ -110,19 +123,6 @@ std::string MemberTypeWord(int type, int16_t stor_len) {
 std::string DesignerMemberType(const FieldInfoG& f) {
   if (f.FType == formrt::kButton || (f.FType == formrt::kMouse && f.LowRange == 0)) return "";
   return f.FType == formrt::kMouse ? "STRING * 1" : MemberTypeWord(f.FType, f.StorLen);
-}
-
-std::string PackRecords(const FieldArray& fld, int n) {
-  std::string out;
-  for (int i = 0; i <= n; ++i) {
-    auto b = formrt::PackFieldInfo(fld[size_t(i)]);
-    out.append(reinterpret_cast<const char*>(b.data()), b.size());
-  }
-  return out;
-}
-
-std::string RecordDeclaration(const std::string& name, const FieldArray& fld, int n) {
-  return RecordDeclaration(name, fld, n, DesignerMemberType);
 }
 
 std::string RecordDeclaration(const std::string& name, const FieldArray& fld, int n, MemberTypeFn member) {
