@@ -47,15 +47,6 @@ std::string BaseName(const std::string& base) {
   return basic::UCase(slash == std::string::npos ? base : base.substr(slash + 1));
 }
 
-std::string PackRecords(const FieldArray& fld, int n) {
-  std::string out;
-  for (int i = 0; i <= n; ++i) {
-    auto b = formrt::PackFieldInfo(fld[size_t(i)]);
-    out.append(reinterpret_cast<const char*>(b.data()), b.size());
-  }
-  return out;
-}
-
 // Whole file contents, or false with the latch set.
 bool ReadWholeFile(const std::string& name, std::string& out) {
   int16_t h = 0;
@@ -118,6 +109,15 @@ void ShowError() {
 }
 
 }  // namespace
+
+std::string PackRecords(const FieldArray& fld, int n) {
+  std::string out;
+  for (int i = 0; i <= n; ++i) {
+    auto b = formrt::PackFieldInfo(fld[size_t(i)]);
+    out.append(reinterpret_cast<const char*>(b.data()), b.size());
+  }
+  return out;
+}
 
 std::string RecordDeclaration(const std::string& name, const FieldArray& fld, int n) {
   std::string out = "TYPE " + name + "\r\n";

@@ -24,6 +24,9 @@ void SaveFormDef(std::string& file_name, formrt::FieldArray& fld, std::vector<st
 // A failure is left in the error latch, with the arrays as they were.
 void GetFldDefG(const std::string& form_name, int start_el, formrt::FieldArray& fld, formrt::FormStrArray& form);
 
+// Records 0 to n packed one after another: the record part of a .FRM.
+std::string PackRecords(const formrt::FieldArray& fld, int n);
+
 // The .BI text of a form (lines with CR LF).
 std::string RecordDeclaration(const std::string& name, const formrt::FieldArray& fld, int n);
 

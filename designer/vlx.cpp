@@ -33,6 +33,20 @@ using formrt::CellHeight;
 using formrt::Settings;
 namespace slot = formrt::slot;
 
+void WaitKey() {
+  pc::Regs r;
+  r.ah = 0x00;
+  pc::Int(0x16, r);
+}
+
+void SelectCharacterSet8(int rows) {
+  pc::Regs r;
+  r.ax = 0x1123;
+  r.bl = 0;
+  r.dl = uint8_t(rows);
+  pc::Int(0x10, r);
+}
+
 namespace {
 
 constexpr const char* kConfigName = "VLX.CNF";
@@ -49,20 +63,6 @@ void CreateFontArrays(int slots) {
   FontHeight.assign(size_t(slots), 0);
 }
 
-// Waits for one key through the BIOS, as a "press any key" does.
-void WaitKey() {
-  pc::Regs r;
-  r.ah = 0x00;
-  pc::Int(0x16, r);
-}
-
-void SelectCharacterSet8(int rows) {
-  pc::Regs r;
-  r.ax = 0x1123;
-  r.bl = 0;
-  r.dl = uint8_t(rows);
-  pc::Int(0x10, r);
-}
 
 // ---- The persisted words ------------------------------------------------------
 // A damaged file must not hand the program a step of 0 (a division), a box

@@ -18,6 +18,12 @@ constexpr int16_t kHerculesOnly = -1;
 int16_t DisplayCodeOf(uint16_t monitors);
 
 // ---- Screen modes ---------------------------------------------------------------
+// Waits for one key through the BIOS, as a "press any key" does (the
+// converters' too).
+void WaitKey();
+// Loads the 8 x 8 character set for 43 (EGA) or 60 (VGA) text rows in the
+// graphics mode just set.
+void SelectCharacterSet8(int rows);
 // Enters the graphics mode of Settings(31) and rewrites the mode slots; any
 // display code but 5 and 8 ends the program with the refusal text.
 void SetGraphicsMode();
