@@ -446,6 +446,10 @@ void ConvertVbForm() {
 }
 
 void StartVbConvert() {
+  // Every start begins with empty properties and the first pass's names.
+  g_state = VbState{};
+  g_vb_name.clear();
+  g_vlx_name = "New";
   auto& s = formrt::Settings();
   s[slot::kDisplayCode] = ConverterDisplayCode(uint16_t(routines::MultMonitor()));
   if (s[slot::kDisplayCode] == kConverterHercules) {

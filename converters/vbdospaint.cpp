@@ -195,7 +195,11 @@ void PaintButton(const Place& p, const Look& k, const VbControlProps& c, FieldIn
   else if (b < 8) face = b, shadow = 8, light = b + 8;
   else face = b - 8, shadow = 8, light = b;
   const int ch = p.ch;
-  const int y1 = ch * p.R - ch / 2, x1 = 8 * p.K - 5, x2 = 8 * (p.K + p.W) - 13, y2 = ch * (p.R + p.H - 1) - ch / 2 - 1;
+  const int x1 = 8 * p.K - 5, x2 = 8 * (p.K + p.W) - 13;
+  int y1 = ch * p.R - ch / 2, y2 = ch * (p.R + p.H - 1) - ch / 2 - 1;
+  // Half a row in from the top and the bottom leaves nothing of a button one
+  // row high (its bottom would lie above its top): it takes its own row.
+  if (p.H < 2) y1 = p.T(), y2 = p.B();
   formrt::Draw3DPanel(S16(x1), S16(y1), S16(x2), S16(y2), 2, S16(face), S16(shadow), S16(light));
   std::string cap = basic::Left(c.Caption, p.W - 2);
   if (!cap.empty()) Print(p.Mid(), p.K + p.W / 2 - int(cap.size()) / 2, cap, b * 256);
@@ -528,10 +532,13 @@ bool CompactVbRecords(FieldArray& Records, int& n) {
     if (Records[i].RCol != 0) kept[size_t(++n)] = Records[i];
   kept[0] = Records.empty() ? FieldInfoG{} : Records[0];
   Records = std::move(kept);
+  // List and picture boxes are left unnamed on purpose; only names given
+  // can clash.
   bool duplicates = false;
   for (int i = 1; i <= n; ++i)
     for (int j = i + 1; j <= n; ++j)
-      if (Records[size_t(i)].FldName == Records[size_t(j)].FldName) duplicates = true;
+      if (Records[size_t(i)].FldName == Records[size_t(j)].FldName && Records[size_t(i)].FldName != Name8(""))
+        duplicates = true;
   int at = 1;
   for (int i = 1; i <= n; ++i) {
     Records[size_t(i)].Fields = S16(at);

@@ -62,6 +62,7 @@ TEST(VbRecords, EachKindOfControlBecomesItsFieldRecord) {
       {"CheckBox", 0, 0, 3, true, false, formrt::kLogic, 6, 11, 11, 1, 0},
       {"OptionButton", 0, 0, 1, true, true, formrt::kLogic, 5, 11, 11, 1, 0},
       {"CommandButton", 0, 0, 3, true, false, formrt::kButton, 72, 75, 227, 0, 103},
+      {"CommandButton", 0, 0, 1, true, false, formrt::kButton, 64, 75, 227, 0, 79},
       {"ComboBox", 0, 0, 1, true, false, formrt::kList, 5, 11, 27, 17, 0},
       {"DriveListBox", 0, 0, 1, true, true, formrt::kList, 5, 11, 27, 17, 0},
       {"HScrollBar", 0, 0, 1, true, false, formrt::kHScroll, 64, 72, 232, 2, 80},
@@ -354,6 +355,11 @@ TEST(VbFiles, CompactionNumbersTheFieldsInOrderAndFindsSharedNames) {
   EXPECT_EQ(r[200].RCol, 0);
   r[3].FldName = "FIRST   ";
   EXPECT_TRUE(CompactVbRecords(r, n));
+  // Two list boxes, both unnamed, do not clash.
+  r[1].FldName = r[3].FldName = "        ";
+  EXPECT_FALSE(CompactVbRecords(r, n));
+  r[2].FldName = "        ";
+  EXPECT_FALSE(CompactVbRecords(r, n));
 }
 
 TEST(VbFiles, TheRecordDeclarationHoldsWhatTheDataRecordPacks) {
