@@ -14,6 +14,7 @@
 #include "designer/state.h"
 #include "formrt/fields.h"
 #include "platform/dos.h"
+#include "platform/dos_files.h"
 #include "scenarios/vlx_fixture.h"
 
 namespace {
@@ -109,8 +110,9 @@ struct Want {
 
 class VbdosRun : public VlxRun {
  protected:
-  int RunVb(const std::string& script) {
+  int RunVb(const std::string& script, const std::function<void()>& before = {}) {
     pc::Reset(config_);
+    if (before) before();
     pc::Script s;
     std::string error;
     EXPECT_TRUE(pc::ParseScript(script, "vbdosvlx", s, error)) << error;
@@ -375,6 +377,28 @@ TEST_F(VbdosRun, ATypedExtensionIsReplacedAndDuplicatedNamesAreReportedOnTheNext
   EXPECT_NE(screen.find(" Field Name Error "), std::string::npos) << screen;
   EXPECT_NE(screen.find("Field name(s) have been duplicated!"), std::string::npos);
   EXPECT_NE(screen.find("re-assign field names in the VLX editor."), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VbdosRun, AReadOnlySourceConvertsAndAFailedWriteIsReportedInsteadOfCompletion) {
+  Write(C("CUST.FRM"), FixtureForm());
+  fs::permissions(C("CUST.FRM"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  ASSERT_EQ(RunVb(Options("CUST", "READONLY") + kAcceptMode + kDone), 0);
+  EXPECT_TRUE(fs::exists(C("READONLY.FRM")));
+  EXPECT_TRUE(fs::exists(C("READONLY.BI")));
+
+  Write(C("OLD.PCX"), "old picture");
+  ASSERT_EQ(RunVb(Options("CUST", "NOWRITE") + kAcceptMode + "shot failed\npress Enter\nwait 2\npress Esc\nwait 2\n",
+                  [] { pc::dos::SetDriveRoom('C', 0); }),
+            0);
+  std::string screen = TextScreen(Shot("failed"));
+  EXPECT_NE(screen.find("Disk is full"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Conversion Complete!"), std::string::npos);
+  for (const char* f : {"NOWRITE.PCX", "NOWRITE.FRM", "NOWRITE.BI"}) EXPECT_FALSE(fs::exists(C(f))) << f;
 }
 
 }  // namespace
