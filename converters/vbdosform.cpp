@@ -327,11 +327,7 @@ bool ScanVbForm(const std::vector<std::string>& Lines, VbState& State, VbModeCho
     std::string upper = basic::UCase(kind);
     int j = i + 1;
     if (upper == "FORM" || upper == "MDIFORM") {
-      for (; j <= n; ++j) {
-        ReadFormProperty(Lines[size_t(j)], State.Form);
-        if (j + 1 <= n && HasBegin(Lines[size_t(j + 1)])) break;
-      }
-      ++j;
+      for (; j <= n && !HasBegin(Lines[size_t(j)]); ++j) ReadFormProperty(Lines[size_t(j)], State.Form);
       VbFormProps& f = State.Form;
       // A form must lie on the screen's 80 columns and below its top edge.
       f.Top = std::max<int16_t>(f.Top, 1);

@@ -204,6 +204,23 @@ TEST(VbScan, ControlsInsideAFrameArePlacedFromItAndALevelOneBlockResetsTheOffset
   EXPECT_EQ(outer.Row, inner.Row) << "a Top left out keeps the row the control before was placed at";
 }
 
+TEST(VbScan, AFormBlockEndsAtTheFirstBlockInsideIt) {
+  pc::Reset();
+  formrt::Settings()[formrt::slot::kDisplayCode] = 5;
+  VbState st;
+  st.Form.Width = 50, st.Form.Height = 10;   // left from a form before
+  ASSERT_TRUE(ScanVbForm(Lines({"BEGIN Form Bare", "\tBEGIN TextBox T", "\t\tHeight       = Char(1)",
+                                "\t\tLeft         = Char(3)", "\t\tTabIndex     = 0", "\t\tTop          = Char(2)",
+                                "\t\tWidth        = Char(7)", "\tEND", "END"}),
+                         st, Preselected));
+  EXPECT_EQ(st.Form.Width, 50) << "the text box's lines are not the form's";
+  EXPECT_EQ(st.Form.Height, 10);
+  EXPECT_EQ(st.Form.Left, 1);
+  EXPECT_EQ(st.Records[1].LCol, 1 + 3 + 1);
+  EXPECT_EQ(st.Records[1].Row, 1 + 2 + 1);
+  EXPECT_EQ(st.Records[1].StorLen, 7);
+}
+
 TEST(VbScan, AnAbandonedFormPaintsNothingAndABlockWithoutAKindIsPassedOver) {
   pc::Reset();
   formrt::Settings()[formrt::slot::kDisplayCode] = 8;
