@@ -115,6 +115,29 @@ TEST(VbRecords, EachKindOfControlBecomesItsFieldRecord) {
   }
 }
 
+TEST(VbRecords, PixelRecordsFollowTheCellHeightOfTheMode) {
+  struct Case {
+    int16_t option;
+    const char* kind;
+    int16_t row, scratch;
+  } cases[] = {
+      {2, "CommandButton", 8 * 5 - 4, 8 * 7 - 4 - 1}, {2, "ListBox", 32 + 7, 55 + 1 - 8},
+      {1, "CommandButton", 14 * 5 - 7, 14 * 7 - 7 - 1}, {1, "VScrollBar", 14 * 4, 14 * 7},
+  };
+  for (const auto& c : cases) {
+    VbState st = FreshForm();
+    ASSERT_TRUE(SetVbScreenMode(c.option, st));
+    EXPECT_EQ(st.CellHeight, c.option == 2 ? 8 : 14);
+    EXPECT_EQ(st.TextLines, c.option == 2 ? 43 : 25);
+    EXPECT_EQ(formrt::Settings()[formrt::slot::kCellHeight], st.CellHeight);
+    st.Form.Height = 25;
+    st.Control.Height = 3;
+    PaintVbControl(c.kind, "X", st);
+    EXPECT_EQ(st.Records[1].Row, c.row) << c.kind << " " << c.option;
+    EXPECT_EQ(st.Records[1].ScratchI, c.scratch) << c.kind << " " << c.option;
+  }
+}
+
 TEST(VbRecords, FramesLabelsAndOtherKindsHaveNoRecord) {
   for (const char* kind : {"Frame", "Label", "Timer", "Menu"}) {
     VbState st = FreshForm();
