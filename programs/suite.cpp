@@ -1,6 +1,7 @@
 // Registers the suite's programs with the machine's DOS.
 #include "programs/suite.h"
 
+#include "converters/lxform.h"
 #include "converters/vbdosform.h"
 #include "designer/vlx.h"
 #include "libtools/vlxlib.h"
@@ -11,5 +12,6 @@ void RegisterSuite() {
   pc::dos::RegisterProgram("VLX", designer::VlxProgram);
   pc::dos::RegisterProgram("VLXLIB", libtools::VlxLibProgram);
   pc::dos::RegisterProgram("LIBFORGE", libtools::LibforgeProgram);
+  pc::dos::RegisterProgram("LX2VLX", converters::Lx2VlxProgram);
   pc::dos::RegisterProgram("VBDOSVLX", converters::VbdosvlxProgram);
 }
