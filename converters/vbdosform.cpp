@@ -460,12 +460,9 @@ void StartVbConvert() {
   routines::InitMouse(there);
   s[slot::kMousePresent] = there;
   MouseMoveTo(1, 1);
-  pc::Regs r;
-  r.ah = 0x08;
-  r.bh = 0;
-  pc::Int(0x10, r);
-  g_start_fg = int16_t(r.ah & 0x0F);
-  g_start_bg = int16_t((r.ah >> 4) & 0x07);
+  const uint8_t attr = AttributeAtCursor();
+  g_start_fg = int16_t(attr & 0x0F);
+  g_start_bg = int16_t((attr >> 4) & 0x07);
   ConvertVbForm();
 }
 

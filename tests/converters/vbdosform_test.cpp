@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/machine_fixture.h"
+#include "converters/startup.h"
 #include "converters/vbdosform.h"
 #include "formrt/settings.h"
 #include "routines/dosfile.h"
@@ -232,6 +233,27 @@ TEST(VbScan, AnAbandonedFormPaintsNothingAndABlockWithoutAKindIsPassedOver) {
                           Preselected))
       << "controls with no form before them are not painted";
   EXPECT_EQ(lone.Records[1].RCol, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VbStart, TheColoursAtTheCursorAreReadForTheEnd) {
+  pc::Reset();
+  pc::Regs r;
+  r.ax = 0x0003;
+  pc::Int(0x10, r);
+  for (uint8_t attr : {uint8_t(0x1E), uint8_t(0x70), uint8_t(0x07)}) {
+    pc::Regs w;
+    w.ah = 0x09;
+    w.al = 'A';
+    w.bh = 0;
+    w.bl = attr;
+    w.cx = 1;
+    pc::Int(0x10, w);
+    EXPECT_EQ(converters::AttributeAtCursor(), attr);
+  }
 }
 
 }  // namespace
