@@ -27,20 +27,20 @@ const fs::path kSamples = fs::path(__FILE__).parent_path() / "vbdosvlx_samples";
 // The options dialog has the focus in the VB-DOS name; Tab goes to the VLX
 // name (typed over "New.FRM"), then to the four check boxes.
 std::string Options(const std::string& vb, const std::string& vlx, bool text_look = false) {
-  std::string s = "wait 2\ntype \"" + vb + "\"\npress Tab\ntype \"" + vlx + "\"\n";
+  std::string s = "type \"" + vb + "\"\npress Tab\ntype \"" + vlx + "\"\n";
   if (text_look) s += "press Tab\npress Tab\npress Space\n";
-  return s + "press Enter\nwait 2\n";
+  return s + "press Enter\n";
 }
 // The mode dialog with its option chosen in advance, the painted form shot,
 // a key for the next pass and Esc in its options dialog to end.
-const std::string kAcceptMode = "press Enter\nwait 2\n";
-const std::string kDone = "shot painted\npress Space\nwait 2\npress Esc\nwait 2\n";
+const std::string kAcceptMode = "press Enter\n";
+const std::string kDone = "shot painted\npress Space\npress Esc\n";
 
 // VLX opens NAME.PCX (saying Ok to a change of mode when asked) and shows it.
 std::string VlxOpens(const std::string& name, bool change_mode) {
-  std::string s = kClosePalette + "down Alt\npress F\nup Alt\npress O\nwait 9\ntype \"" + name + "\"\npress Enter\nwait 9\n";
-  if (change_mode) s += "press Enter\nwait 12\n";
-  return s + "move 632 8\nwait 2\nshot opened\n" + kExitDiscarding;
+  std::string s = kClosePalette + "down Alt\npress F\nup Alt\npress O\ntype \"" + name + "\"\npress Enter\n";
+  if (change_mode) s += "press Enter\n";
+  return s + "move 632 8\nshot opened\n" + kExitDiscarding;
 }
 
 // One block of properties, VB-DOS's 12-character padding before " = ".
@@ -330,7 +330,7 @@ std::string TextScreen(const pc::RawDump& d) {
 
 TEST_F(VbdosRun, TheFastLoadFormIsRefusedAndNothingIsWritten) {
   fs::copy_file(kSamples / "av1ctor_old-uGL__binary_test.frm", C("BINARY.FRM"));
-  ASSERT_EQ(RunVb(Options("BINARY", "OUTBIN") + "shot refused\npress Enter\nwait 2\npress Esc\nwait 2\n"), 0);
+  ASSERT_EQ(RunVb(Options("BINARY", "OUTBIN") + "shot refused\npress Enter\npress Esc\n"), 0);
   std::string screen = TextScreen(Shot("refused"));
   EXPECT_NE(screen.find("Cannot process VBDOS fast load/fast save format!"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Re-save your form as text before attempting conversion."), std::string::npos);
@@ -356,7 +356,7 @@ TEST_F(VbdosRun, TheConversationRefusesWhatItCannotConvert) {
     big.replace(big.find("Char(26)"), 8, "Char(70)");
     Write(C("BIG.FRM"), big);
     Write(C("OLD.FRM"), "old");
-    ASSERT_EQ(RunVb(c.script + "shot message\npress Esc\nwait 2\npress Esc\nwait 2\n"), 0);
+    ASSERT_EQ(RunVb(c.script + "shot message\npress Esc\npress Esc\n"), 0);
     EXPECT_NE(TextScreen(Shot("message")).find(c.message), std::string::npos) << TextScreen(Shot("message"));
     EXPECT_FALSE(fs::exists(C("NEWFORM.PCX")));
     EXPECT_EQ(Read(C("OLD.FRM")), "old");
@@ -370,7 +370,7 @@ TEST_F(VbdosRun, ATypedExtensionIsReplacedAndDuplicatedNamesAreReportedOnTheNext
   twice.replace(at, 7, "txtName");
   Write(C("CUST.FRM"), twice);
   ASSERT_EQ(RunVb(Options("CUST.TXT", "NEWFORM.XYZ") + kAcceptMode +
-                  "press Space\nwait 2\nshot warned\npress Enter\nwait 2\npress Esc\nwait 2\n"),
+                  "press Space\nshot warned\npress Enter\npress Esc\n"),
             0);
   for (const char* f : {"NEWFORM.PCX", "NEWFORM.FRM", "NEWFORM.BI"}) EXPECT_TRUE(fs::exists(C(f))) << f;
   std::string screen = TextScreen(Shot("warned"));
@@ -392,7 +392,7 @@ TEST_F(VbdosRun, AReadOnlySourceConvertsAndAFailedWriteIsReportedInsteadOfComple
   EXPECT_TRUE(fs::exists(C("READONLY.BI")));
 
   Write(C("OLD.PCX"), "old picture");
-  ASSERT_EQ(RunVb(Options("CUST", "NOWRITE") + kAcceptMode + "shot failed\npress Enter\nwait 2\npress Esc\nwait 2\n",
+  ASSERT_EQ(RunVb(Options("CUST", "NOWRITE") + kAcceptMode + "shot failed\npress Enter\npress Esc\n",
                   [] { pc::dos::SetDriveRoom('C', 0); }),
             0);
   std::string screen = TextScreen(Shot("failed"));
