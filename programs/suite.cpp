@@ -1,6 +1,7 @@
 // Registers the suite's programs with the machine's DOS.
 #include "programs/suite.h"
 
+#include "capture/snapit.h"
 #include "designer/vlx.h"
 #include "libtools/vlxlib.h"
 #include "libtools/libforge.h"
@@ -10,4 +11,5 @@ void RegisterSuite() {
   pc::dos::RegisterProgram("VLX", designer::VlxProgram);
   pc::dos::RegisterProgram("VLXLIB", libtools::VlxLibProgram);
   pc::dos::RegisterProgram("LIBFORGE", libtools::LibforgeProgram);
+  pc::dos::RegisterProgram("SNAPIT", capture::SnapitProgram);
 }
