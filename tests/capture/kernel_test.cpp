@@ -12,10 +12,13 @@
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/timer.h"
+#include "snapit_fixture.h"
 
 namespace {
 
 using namespace capture;
+using snaptest::ChainBytes;
+using snaptest::Ivt;
 
 constexpr char kSigText[] = "TESTTSR 1.0 the kernel under test";
 constexpr DataText kSig{kKernelBytes, sizeof(kSigText) - 1};
@@ -124,22 +127,6 @@ class Kernel : public testmachine::TempMachine {
   }
   static int BiosKeys() { return pc::KeyBufferCount(); }
 };
-
-std::vector<pc::FarPtr> Ivt() {
-  std::vector<pc::FarPtr> v;
-  for (int n = 0; n < 256; ++n) v.push_back(pc::GetVector(uint8_t(n)));
-  return v;
-}
-
-std::vector<uint8_t> ChainBytes() {
-  std::vector<uint8_t> b;
-  for (uint16_t mcb = 0x100;;) {
-    for (int i = 0; i < 16; ++i) b.push_back(pc::Peek(mcb, uint16_t(i)));
-    if (pc::Peek(mcb, 0) != 'M') break;
-    mcb = uint16_t(mcb + pc::PeekW(mcb, 3) + 1);
-  }
-  return b;
-}
 
 TEST_F(Kernel, HooksGoInInTheirOrderKeyboardLastEachChainingToTheOldVector) {
   // A DOS wrapper below the kernel sees every vector the install sets.
