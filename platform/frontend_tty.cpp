@@ -195,6 +195,14 @@ void OnSignal(int sig) {
   raise(sig);
 }
 
+// A signal the user's shell set to be ignored (nohup, a background job) stays
+// ignored; any other gets the terminal back before it ends the run.
+void CatchUnlessIgnored(int sig) {
+  struct sigaction old {};
+  if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
+  signal(sig, OnSignal);
+}
+
 }  // namespace
 
 // The text rows of the screen, trailing blanks cut; none outside text modes.
@@ -245,9 +253,7 @@ void TtyAttach() {
       if (!once) {
         once = true;
         std::atexit(RestoreTerminal);
-        signal(SIGINT, OnSignal);
-        signal(SIGTERM, OnSignal);
-        signal(SIGHUP, OnSignal);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) CatchUnlessIgnored(sig);
       }
     }
   }

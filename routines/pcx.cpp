@@ -105,30 +105,28 @@ int BiosMode() {
 
 // ---- Writing -----------------------------------------------------------------
 
-std::array<uint8_t, kPcxHeaderBytes> BuildHeader(int width, int height, int bytes_per_line) {
-  std::array<uint8_t, kPcxHeaderBytes> h{};
-  h[0] = 0x0A;
-  h[1] = 5;
-  h[2] = 1;
-  h[3] = 1;
-  PutWord(&h[8], width - 1);
-  PutWord(&h[10], height - 1);
-  PutWord(&h[12], width);    // the image size, not a resolution
-  PutWord(&h[14], height);
+// The 16-colour writers' header: four planes, the colours of the screen's
+// palette registers (the DAC's on a VGA, the standard ones on an EGA).
+PcxHeader PlanarHeader(int width, int height, int bytes_per_line) {
+  PcxHeader h;
+  h.Xmax = int16_t(width - 1);
+  h.Ymax = int16_t(height - 1);
+  h.HDpi = int16_t(width);
+  h.VDpi = int16_t(height);
   if (BiosMode() > 0x10) {
     for (int i = 0; i < 16; ++i) {
       int16_t r, g, b;
       GetDacReg(GetPaletteReg(int16_t(i)), r, g, b);
-      h[size_t(16 + 3 * i)] = uint8_t(r * 4);
-      h[size_t(17 + 3 * i)] = uint8_t(g * 4);
-      h[size_t(18 + 3 * i)] = uint8_t(b * 4);
+      h.Colormap[3 * i] = uint8_t(r * 4);
+      h.Colormap[3 * i + 1] = uint8_t(g * 4);
+      h.Colormap[3 * i + 2] = uint8_t(b * 4);
     }
   } else {
     for (int i = 0; i < 16; ++i)
-      for (int c = 0; c < 3; ++c) h[size_t(16 + 3 * i + c)] = kEgaColormap[i][c];
+      for (int c = 0; c < 3; ++c) h.Colormap[3 * i + c] = kEgaColormap[i][c];
   }
-  h[65] = 4;
-  PutWord(&h[66], bytes_per_line);
+  h.NPlanes = 4;
+  h.BytesPerLine = int16_t(bytes_per_line);
   return h;
 }
 
@@ -159,27 +157,40 @@ size_t EncodeLine(const uint8_t* in, size_t n, uint8_t* out) {
 // it, we fill and empty it as a whole.
 inline uint8_t* BufferBytes(uint16_t off) { return pc::RawArena() + pc::Linear(data::Segment(), off); }
 
-// Encoded bytes on their way to DOS in 512-byte blocks: a row of four plane
-// lines (at most 640 bytes of code) is added behind what is pending.
-struct Output {
+}  // namespace
+
+// Blocks go out whole as soon as they are complete, so what is pending stays
+// under one block and the longest line's code fits behind it.
+struct PcxOutput {
   uint16_t handle = 0;
   bool ok = true;
   int16_t error = 0;                // latch number of the failed write
   size_t used = 0;
-  std::array<uint8_t, kBlock + 8 * kRowBytes + 8> pending;
+  std::array<uint8_t, kBlock + 2 * kPcxMaxLineBytes> pending;
 };
 
-void Send(Output& o, const uint8_t* p, int n) {
+namespace {
+
+// A write inside the trap: a critical error fails it, whatever the handler
+// in place would have answered.
+void Send(PcxOutput& o, const uint8_t* p, int n) {
   if (!o.ok) return;
   std::memcpy(BufferBytes(kBuf), p, size_t(n));
-  int went = DosTransfer(0x40, o.handle, kBuf, n);
-  if (went == n) return;
+  pc::Regs r;
+  r.ah = 0x40;
+  r.bx = o.handle;
+  r.cx = uint16_t(n);
+  r.ds = data::Segment();
+  r.dx = kBuf;
+  DosResult res = DosCallLatched(r);
+  if (res == DosResult::Ok && r.ax == n) return;
   o.ok = false;
-  o.error = DosErrorMap[went < 0 ? kCondOther : kCondShortWrite];
+  if (res == DosResult::Aborted) o.error = WhichError();
+  if (!o.error) o.error = DosErrorMap[res == DosResult::Ok ? kCondShortWrite : kCondOther];
 }
 
 // Sends the whole blocks that are pending; the rest moves to the front.
-void Drain(Output& o) {
+void Drain(PcxOutput& o) {
   size_t done = 0;
   while (o.used - done >= size_t(kBlock)) {
     Send(o, o.pending.data() + done, kBlock);
@@ -189,32 +200,6 @@ void Drain(Output& o) {
     std::memmove(o.pending.data(), o.pending.data() + done, o.used - done);
     o.used -= done;
   }
-}
-
-void EmitLine(Output& o, const uint8_t* line, size_t n) {
-  o.used += EncodeLine(line, n, o.pending.data() + o.used);
-}
-
-// Writes header and body through the file layer's write under a temporary
-// name, so a failure never costs the file already there. The writers report
-// through their result alone: the latch keeps what it held.
-template <class Body>
-int16_t WritePcx(const std::string& Name, const std::array<uint8_t, kPcxHeaderBytes>& header,
-                 Body body) {
-  CloseOpenFile();   // one buffer, one handle: a decode never finished ends here
-  if (Name.empty() || Name.size() > kPcxMaxName) return -1;
-  if (!data::Segment()) return -1;
-  int16_t latch = WhichError();
-  int16_t err = WriteFileReplacing(Name, [&](int16_t handle) {
-    Output o;
-    o.handle = uint16_t(handle);
-    Send(o, header.data(), int(header.size()));   // the header is a block of its own
-    if (o.ok) body(o);
-    if (o.ok && o.used) Send(o, o.pending.data(), int(o.used));
-    return o.error;
-  });
-  SetErrorCode(latch);
-  return err ? -1 : 0;
 }
 
 void ReadPlaneLine(uint16_t seg, uint16_t off, int plane, std::span<uint8_t> out) {
@@ -271,19 +256,77 @@ void EncodePcxLine(std::span<const uint8_t> line, std::vector<uint8_t>& out) {
   out.resize(at + EncodeLine(line.data(), line.size(), out.data() + at));
 }
 
+std::array<uint8_t, kPcxHeaderBytes> PackPcxHeader(const PcxHeader& h) {
+  std::array<uint8_t, kPcxHeaderBytes> b{};
+  b[0] = h.Manufacturer;
+  b[1] = h.Version;
+  b[2] = h.Encoding;
+  b[3] = h.BitsPerPixel;
+  PutWord(&b[4], h.Xmin);
+  PutWord(&b[6], h.Ymin);
+  PutWord(&b[8], h.Xmax);
+  PutWord(&b[10], h.Ymax);
+  PutWord(&b[12], h.HDpi);
+  PutWord(&b[14], h.VDpi);
+  std::memcpy(&b[16], h.Colormap, sizeof h.Colormap);
+  b[64] = h.Reserved;
+  b[65] = h.NPlanes;
+  PutWord(&b[66], h.BytesPerLine);
+  return b;
+}
+
+void PutPcxLine(PcxOutput& o, std::span<const uint8_t> line) {
+  if (line.size() > kPcxMaxLineBytes) {
+    if (o.ok) o.error = DosErrorMap[kCondOther];
+    o.ok = false;
+    return;
+  }
+  o.used += EncodeLine(line.data(), line.size(), o.pending.data() + o.used);
+  Drain(o);
+}
+
+void PutPcxBytes(PcxOutput& o, std::span<const uint8_t> bytes) {
+  while (!bytes.empty()) {
+    size_t n = std::min(bytes.size(), o.pending.size() - o.used);
+    std::memcpy(o.pending.data() + o.used, bytes.data(), n);
+    o.used += n;
+    bytes = bytes.subspan(n);
+    Drain(o);
+  }
+}
+
+bool PcxOutputOk(const PcxOutput& o) { return o.ok; }
+
+// The writers report through their result alone: the latch keeps what it held.
+int16_t WritePcxFile(const std::string& Name, const PcxHeader& header, const PcxBody& body) {
+  CloseOpenFile();   // one buffer, one handle: a decode never finished ends here
+  if (Name.empty() || Name.size() > kPcxMaxName) return -1;
+  if (!data::Segment()) return -1;
+  int16_t latch = WhichError();
+  int16_t err = WriteFileReplacing(Name, [&](int16_t handle) {
+    Trapped trap;
+    PcxOutput o;
+    o.handle = uint16_t(handle);
+    auto packed = PackPcxHeader(header);
+    Send(o, packed.data(), int(packed.size()));   // the header is a block of its own
+    if (o.ok) body(o);
+    if (o.ok && o.used) Send(o, o.pending.data(), int(o.used));
+    return o.error;
+  });
+  SetErrorCode(latch);
+  return err ? -1 : 0;
+}
+
 int16_t SavePcxScreen(const std::string& Name) {
   int height = BiosMode() > 0x10 ? 480 : 350;
-  auto header = BuildHeader(640, height, kRowBytes);
   uint16_t seg = GfxState->ActiveSeg;
-  return WritePcx(Name, header, [&](Output& o) {
+  return WritePcxFile(Name, PlanarHeader(640, height, kRowBytes), [&](PcxOutput& o) {
     std::array<uint8_t, kRowBytes> line;
-    for (int y = 0; y < height && o.ok; ++y) {
+    for (int y = 0; y < height && o.ok; ++y)
       for (int p = 0; p < 4; ++p) {
         ReadPlaneLine(seg, uint16_t(y * kRowBytes), p, line);
-        EmitLine(o, line.data(), line.size());
+        PutPcxLine(o, line);
       }
-      Drain(o);
-    }
   });
 }
 
@@ -291,10 +334,9 @@ int16_t SavePcxArea(const std::string& Name, int16_t X1, int16_t Y1, int16_t X2,
   int width = X2 - X1, height = Y2 - Y1;
   if (width < 1 || height < 1 || width > kPcxMaxAreaWidth) return -1;
   int bpl = (width + 7) / 8 + 1;
-  auto header = BuildHeader(width, height, bpl);
   uint16_t seg = GfxState->ActiveSeg;
   int shift = X1 & 7;
-  return WritePcx(Name, header, [&](Output& o) {
+  return WritePcxFile(Name, PlanarHeader(width, height, bpl), [&](PcxOutput& o) {
     std::array<uint8_t, kRowBytes + 1> raw{}, line{};
     for (int y = Y1; y < Y2 && o.ok; ++y) {
       uint16_t off = uint16_t(y * kRowBytes + (X1 >> 3));
@@ -303,9 +345,8 @@ int16_t SavePcxArea(const std::string& Name, int16_t X1, int16_t Y1, int16_t X2,
         for (int i = 0; i < bpl; ++i)
           line[size_t(i)] = shift ? uint8_t((raw[size_t(i)] << shift) | (raw[size_t(i + 1)] >> (8 - shift)))
                                   : raw[size_t(i)];
-        EmitLine(o, line.data(), size_t(bpl));
+        PutPcxLine(o, std::span<const uint8_t>(line).first(size_t(bpl)));
       }
-      Drain(o);
     }
   });
 }

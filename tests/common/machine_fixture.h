@@ -53,6 +53,23 @@ class TempMachine : public ::testing::Test {
   static void PutFile(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
   }
+  // The lowest free DOS handle: 5 when nothing a test ran left a file open.
+  // The probe file it makes on C: is gone again when it returns.
+  static int FreeHandle() {
+    pc::WriteAsciiz(0x9000, 0, "C:\\PROBE");
+    pc::Regs r;
+    r.ah = 0x3C;
+    r.ds = 0x9000;
+    pc::Int(0x21, r);
+    int h = r.ax;
+    r.ah = 0x3E;
+    r.bx = uint16_t(h);
+    pc::Int(0x21, r);
+    r.ah = 0x41;
+    r.dx = 0;
+    pc::Int(0x21, r);
+    return h;
+  }
   static std::string GetFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/ppm_read.h"
 #include "designer/designer_fixture.h"
 #include "designer/filedlgs.h"
 #include "designer/gdialog.h"
@@ -520,22 +521,11 @@ TEST_F(ScreenFiles, UnsavedWorkIsKeptUnlessTheUserSaysNo) {
 // Pillow, netpbm and ImageMagick must see the screen's pixels in the files
 // the designer writes, header fields and all; skipped without the tools.
 
-bool Shell(const std::string& cmd) { return std::system(("{ " + cmd + "; } 2>/dev/null").c_str()) == 0; }
+using testppm::ReadPpm;
+using testppm::Shell;
 
 class ScreenFileTools : public ScreenFiles {
  protected:
-  // A binary PPM (P6, maxval 255).
-  static bool ReadPpm(const fs::path& p, int& w, int& h, std::vector<uint8_t>& rgb) {
-    std::ifstream in(p, std::ios::binary);
-    std::string magic;
-    int maxval = 0;
-    in >> magic >> w >> h >> maxval;
-    in.get();
-    if (magic != "P6" || maxval != 255) return false;
-    rgb.resize(size_t(w) * size_t(h) * 3);
-    in.read(reinterpret_cast<char*>(rgb.data()), long(rgb.size()));
-    return bool(in);
-  }
   // Pixels of the decoded picture that differ from the screen at (x0, y0)
   // on, read back to colour indices through the file's colour map.
   int Differences(const fs::path& ppm, const std::string& file, int x0, int y0, int w, int h) {

@@ -36,19 +36,6 @@ class Pcx : public testmachine::TempMachine {
     return Bytes(s.begin(), s.end());
   }
   void Put(const std::string& name, const Bytes& b) { PutFile(c_ / name, std::string(b.begin(), b.end())); }
-  // The lowest free DOS handle: 5 when the routines left nothing open.
-  static int FreeHandle() {
-    pc::WriteAsciiz(0x9000, 0, "C:\\PROBE");
-    pc::Regs r;
-    r.ah = 0x3C;
-    r.ds = 0x9000;
-    pc::Int(0x21, r);
-    int h = r.ax;
-    r.ah = 0x3E;
-    r.bx = uint16_t(h);
-    pc::Int(0x21, r);
-    return h;
-  }
   size_t FileCount() {
     size_t n = 0;
     for (auto& e : fs::directory_iterator(c_)) n += e.path().filename() != "PROBE";

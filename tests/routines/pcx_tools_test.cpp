@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/machine_fixture.h"
+#include "common/ppm_read.h"
 #include "planar_fixture.h"
 #include "routines/egadraw.h"
 #include "routines/pcx.h"
@@ -24,8 +25,8 @@ using namespace planartest;
 using namespace routines;
 using Bytes = std::vector<uint8_t>;
 
-// Runs a shell command line; its messages are dropped, its output goes where it says.
-bool Shell(const std::string& cmd) { return std::system(("{ " + cmd + "; } 2>/dev/null").c_str()) == 0; }
+using testppm::ReadPpm;
+using testppm::Shell;
 
 std::string PythonWithPillow() {
   for (const char* py : {"python3", "/usr/bin/python3"})
@@ -39,19 +40,6 @@ Bytes ReadFile(const fs::path& p) {
   ss << in.rdbuf();
   std::string s = ss.str();
   return Bytes(s.begin(), s.end());
-}
-
-// A binary PPM (P6, maxval 255): width, height, RGB bytes.
-bool ReadPpm(const fs::path& p, int& w, int& h, Bytes& rgb) {
-  std::ifstream in(p, std::ios::binary);
-  std::string magic;
-  int maxval;
-  in >> magic >> w >> h >> maxval;
-  in.get();
-  if (magic != "P6" || maxval != 255) return false;
-  rgb.resize(size_t(w) * size_t(h) * 3);
-  in.read(reinterpret_cast<char*>(rgb.data()), long(rgb.size()));
-  return bool(in);
 }
 
 class PcxTools : public testmachine::TempMachine {

@@ -49,8 +49,11 @@ class LibforgeTty : public ::testing::Test {
   // died with the program, the pane closed, and the tmux server, its last
   // session gone, ended with it).
   // The argument (quoted, as its ";" would end the shell's command) holds no "'".
-  bool Start(const std::string& setting, const std::string& argument) {
-    const std::string command = "trap 'echo INTERRUPTED' INT; PC_PROGRAM_DIR=" + (dir_ / "prog").string() + " " +
+  // `trap` is the shell's INT trap: a handler, or '' to have the program start
+  // with Ctrl-C ignored.
+  bool Start(const std::string& setting, const std::string& argument,
+             const std::string& trap = "'echo INTERRUPTED'") {
+    const std::string command = "trap " + trap + " INT; PC_PROGRAM_DIR=" + (dir_ / "prog").string() + " " +
                                 setting + " " + LIBFORGE_EXE + " '" + argument +
                                 "'; echo STATUS=$?; stty -a | tr ' ' '\\n' | grep -x -e -*icanon -e -*echo; "
                                 "echo DONE; sleep 60";
@@ -111,6 +114,24 @@ TEST_F(LibforgeTty, CtrlCAtAPromptEndsItAndGivesTheTerminalBack) {
                      "STATUS=130", "icanon", "echo", "DONE"}}));
   EXPECT_FALSE(fs::exists(dir_ / "PROG.QLB"));
   EXPECT_FALSE(fs::exists(dir_ / "PROG.LST"));
+}
+
+// A program started with Ctrl-C ignored (nohup, a shell's `trap '' INT`) keeps
+// running through it, as any program would.
+TEST_F(LibforgeTty, CtrlCIgnoredByItsStarterLeavesItRunning) {
+  ASSERT_TRUE(Start(Linker(), "", "''"));
+  pane_.WaitFor("Main Module Name");
+  pane_.TypeLine("prog");
+  pane_.WaitFor("Output Library Name");
+  pane_.Keys("C-c");
+  pane_.TypeLine("");
+  pane_.WaitFor("List File Name");
+  pane_.TypeLine(";");
+  const auto lines = Lines(pane_.WaitFor("DONE"));
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()),
+            (std::vector<std::string>{"PROG.QLB Created.", "STATUS=0", "icanon", "echo", "DONE"}));
+  EXPECT_TRUE(fs::exists(dir_ / "PROG.QLB"));
 }
 
 }  // namespace
