@@ -11,6 +11,7 @@
 #include <cctype>
 
 #include "kernel.h"
+#include "pcxwriters.h"
 #include "platform/pc.h"
 #include "routines/dosfile_data.h"
 #include "routines/pcx.h"
@@ -59,15 +60,15 @@ constexpr int kEnter = 13, kEsc = 27, kBackspace = 8;
 
 // ---- The families ------------------------------------------------------------
 const SnapFamilyEntry kFamilies[] = {
-    {0x04, 1, false, 0xB800, 0x2000, 2, 320, 3, nullptr},
-    {0x05, 1, false, 0xB800, 0x2000, 2, 320, 3, nullptr},
-    {0x06, 2, false, 0xB800, 0x2000, 2, 640, 1, nullptr},
-    {0x08, 3, false, 0xB000, 0x2000, 4, 360, 1, nullptr},
+    {0x04, 1, false, 0xB800, 0x2000, 2, 320, 3, SavePcxCga},
+    {0x05, 1, false, 0xB800, 0x2000, 2, 320, 3, SavePcxCga},
+    {0x06, 2, false, 0xB800, 0x2000, 2, 640, 1, SavePcxCga},
+    {0x08, 3, false, 0xB000, 0x2000, 4, 360, 1, SavePcxHerc},
     {0x10, 9, true, 0xA000, 0, 4, 1120, 15, routines::SavePcxScreen},
     {0x0F, 10, true, 0xA000, 0, 4, 1120, 15, routines::SavePcxScreen},
     {0x11, 11, true, 0xA000, 0, 4, 1280, 15, routines::SavePcxScreen},
     {0x12, 12, true, 0xA000, 0, 4, 1280, 15, routines::SavePcxScreen},
-    {0x13, 13, true, 0xA000, 0, 4, 2560, 15, nullptr},
+    {0x13, 13, true, 0xA000, 0, 4, 2560, 15, SavePcx256},
 };
 
 // The pop-up's own state between its steps.

@@ -86,12 +86,22 @@ struct Foreground {
 inline Foreground g_fg;
 inline std::function<void()> g_draw;   // draws the screen, in the program
 inline int g_plane_bytes = 38400;
+inline uint16_t g_memory_seg = 0;      // 0: the four planes; else bytes of this segment
+
+// The screen memory the drawing program compares: the planes, or the bytes
+// of a CGA, Hercules or 256-colour screen as the processor reads them.
+inline Bytes ScreenMemory() {
+  if (!g_memory_seg) return Planes(g_plane_bytes);
+  Bytes b(static_cast<size_t>(g_plane_bytes));
+  for (int i = 0; i < g_plane_bytes; ++i) b[size_t(i)] = pc::Peek(g_memory_seg, uint16_t(i));
+  return b;
+}
 
 // DRAW: runs g_draw, leaves the adapter in an unusual state, waits for Q
 // through the BIOS while the user works, and notes the screen and registers.
 inline int DrawProgram(const std::string&) {
   g_draw();
-  g_fg.before = Planes(g_plane_bytes);
+  g_fg.before = ScreenMemory();
   g_fg.regs_before = ReadAdapter();
   for (;;) {
     pc::Regs r;
@@ -102,7 +112,7 @@ inline int DrawProgram(const std::string&) {
     pc::Int(0x16, r);
     if ((r.al | 0x20) == 'q') break;
   }
-  g_fg.after = Planes(g_plane_bytes);
+  g_fg.after = ScreenMemory();
   g_fg.regs_after = ReadAdapter();
   g_fg.ended = true;
   return 0;
@@ -162,12 +172,39 @@ inline bool DecodePlanar(const Bytes& f, int width, int height, Bytes& planes) {
   return at == f.size();
 }
 
+// A one-plane PCX file's rows (BytesPerLine bytes each, Ymax + 1 of them);
+// at is left behind the last encoded byte.
+inline bool DecodeRows(const Bytes& f, std::vector<Bytes>& rows, size_t& at) {
+  if (f.size() < 128 || f[0] != 0x0A || f[65] != 1) return false;
+  int bpl = f[66] | f[67] << 8;
+  int height = (f[10] | f[11] << 8) + 1;
+  rows.assign(size_t(height), Bytes(size_t(bpl)));
+  at = 128;
+  for (Bytes& row : rows)
+    for (int x = 0; x < bpl;) {
+      if (at >= f.size()) return false;
+      uint8_t b = f[at++];
+      int n = 1;
+      if (b >= 0xC0) {
+        n = b - 0xC0;
+        if (at >= f.size()) return false;
+        b = f[at++];
+      }
+      for (; n > 0; --n) {
+        if (x >= bpl) return false;
+        row[size_t(x++)] = b;
+      }
+    }
+  return true;
+}
+
 class SnapRun : public testmachine::TempMachine {
  protected:
   void SetUp() override {
     TempMachine::SetUp();
     g_fg = Foreground{};
     g_plane_bytes = 38400;
+    g_memory_seg = 0;
     g_draw = [] {
       BiosMode(0x12);
       FillPlanes(38400, [](int p, int i) { return uint8_t((i * (p + 3)) ^ (i >> 7) ^ (p * 0x55)); });

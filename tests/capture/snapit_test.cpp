@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "capture/kernel.h"
+#include "common/ppm_read.h"
 #include "platform/dos_files.h"
 #include "snapit_fixture.h"
 
@@ -242,6 +243,76 @@ TEST_F(Snapit, AFailedWriteKeepsAnOlderFileOfTheName) {
   });
   EXPECT_EQ(GetFile(c_ / "SHOT.PCX"), "an older screen");
   EXPECT_EQ(Tones(capture::kFailHz), 1);
+}
+
+// The other families through their writers: the file holds the screen's
+// rows as the adapter interleaves them, and netpbm reads it.
+TEST_F(Snapit, CgaHerculesAnd256ColourScreensGoToTheirWriters) {
+  struct Case {
+    const char* what;
+    pc::Adapter adapter;
+    std::function<void()> enter;
+    uint16_t seg;
+    int bytes;
+    int bits, width, height;
+    std::function<uint16_t(int y)> row;
+    int row_bytes;
+  } cases[] = {
+      {"mode 4", pc::Adapter::Vga, [] { BiosMode(4); }, 0xB800, 0x4000, 2, 320, 200,
+       [](int y) { return uint16_t((y & 1) * 0x2000 + (y >> 1) * 80); }, 80},
+      {"mode 6", pc::Adapter::Vga, [] { BiosMode(6); }, 0xB800, 0x4000, 1, 640, 200,
+       [](int y) { return uint16_t((y & 1) * 0x2000 + (y >> 1) * 80); }, 80},
+      {"Hercules", pc::Adapter::Hercules,
+       [] {
+         // As a Hercules graphics driver enters the mode and tells the BIOS area.
+         pc::Out(0x3BF, 0x03);
+         pc::Out(0x3B8, 0x0A);
+         pc::Poke(0x40, 0x49, 8);
+       },
+       0xB000, 0x8000, 1, 720, 350, [](int y) { return uint16_t((y & 3) * 0x2000 + (y >> 2) * 90); }, 90},
+      {"mode 13h", pc::Adapter::Vga, [] { BiosMode(0x13); }, 0xA000, 64000, 8, 320, 200,
+       [](int y) { return uint16_t(y * 320); }, 320},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    config_.adapter = c.adapter;
+    g_memory_seg = c.seg;
+    g_plane_bytes = c.bytes;
+    g_draw = [&c] {
+      c.enter();
+      for (int i = 0; i < c.bytes; ++i) pc::Poke(c.seg, uint16_t(i), uint8_t((i * 13) ^ (i >> 6)));
+    };
+    Run(CaptureScript("type \"FAMILY\"\npress Enter\n"), [] {
+      pc::dos::Exec("SNAPIT", "");
+      pc::dos::Exec("DRAW", "");
+    });
+    ASSERT_TRUE(g_fg.ended);
+    EXPECT_EQ(g_fg.after, g_fg.before) << "the prompt's area was put back";
+    Bytes f = File("FAMILY.PCX");
+    std::vector<Bytes> rows;
+    size_t end = 0;
+    ASSERT_TRUE(DecodeRows(f, rows, end));
+    EXPECT_EQ(f[3], c.bits);
+    EXPECT_EQ((f[8] | f[9] << 8) + 1, c.width);
+    ASSERT_EQ(int(rows.size()), c.height);
+    for (int y = 0; y < c.height; ++y) {
+      Bytes want(g_fg.before.begin() + c.row(y), g_fg.before.begin() + c.row(y) + c.row_bytes);
+      ASSERT_EQ(rows[size_t(y)], want) << "row " << y;
+    }
+    if (c.bits == 8) {
+      EXPECT_EQ(f.size(), end + 769) << "a palette of 256 colours follows";
+    }
+    EXPECT_EQ(Tones(capture::kFailHz), 0);
+    if (testppm::HaveTool("pcxtoppm")) {
+      std::string ppm = (base_ / "family.ppm").string();
+      ASSERT_TRUE(testppm::Shell("pcxtoppm " + (c_ / "FAMILY.PCX").string() + " > " + ppm));
+      int w = 0, h = 0;
+      Bytes rgb;
+      ASSERT_TRUE(testppm::ReadPpm(ppm, w, h, rgb));
+      EXPECT_EQ(w, c.width);
+      EXPECT_EQ(h, c.height);
+    }
+  }
 }
 
 TEST(SnapitTables, TheFamiliesOfTheVideoModes) {
