@@ -8,6 +8,8 @@
 #include "capture/kernel.h"
 #include "common/ppm_read.h"
 #include "platform/dos_files.h"
+#include "routines/dosfile.h"
+#include "routines/egadraw.h"
 #include "snapit_fixture.h"
 
 namespace {
@@ -313,6 +315,35 @@ TEST_F(Snapit, CgaHerculesAnd256ColourScreensGoToTheirWriters) {
       EXPECT_EQ(h, c.height);
     }
   }
+}
+
+// The routine library's state is the drawing program's own: its error
+// latch and its drawing page stay as it set them, and SNAPIT's writer reads
+// the page that is showing.
+TEST_F(Snapit, ACaptureLeavesTheProgramsLibraryStateAlone) {
+  static int16_t latch_after = 0;
+  static uint16_t page_after = 0;
+  g_draw = [] {
+    BiosMode(0x12);
+    FillPlanes(38400, [](int p, int i) { return uint8_t(i * (p + 1)); });
+    routines::SetErrorCode(53);
+    routines::GfxState->ActiveSeg = 0xA800;
+  };
+  Run(CaptureScript("type \"SHOT\"\npress Enter\n"), [] {
+    pc::dos::Exec("SNAPIT", "");
+    pc::dos::RegisterProgram("DRAW", [](const std::string& tail) {
+      int code = DrawProgram(tail);
+      latch_after = routines::WhichError();
+      page_after = routines::GfxState->ActiveSeg;
+      return code;
+    });
+    pc::dos::Exec("DRAW", "");
+  });
+  EXPECT_EQ(latch_after, 53);
+  EXPECT_EQ(page_after, 0xA800);
+  Bytes planes;
+  ASSERT_TRUE(DecodePlanar(File("SHOT.PCX"), 640, 480, planes));
+  EXPECT_EQ(planes, g_fg.before);
 }
 
 TEST(SnapitTables, TheFamiliesOfTheVideoModes) {
