@@ -104,6 +104,23 @@ TEST_F(Snapit, AltSOverA640x480ScreenWritesItExactlyAndLeavesTheProgramAsItWas) 
   }
   EXPECT_EQ(Tones(capture::kToneHz), 0);
   EXPECT_EQ(Tones(capture::kFailHz), 0);
+  EXPECT_EQ(console_.find("Enter a name"), std::string::npos) << "the prompt goes through the video BIOS";
+}
+
+TEST_F(Snapit, AModeSetThatKeptTheScreensMemoryIsStillItsMode) {
+  g_draw = [] {
+    BiosMode(0x12);
+    FillPlanes(38400, [](int p, int i) { return uint8_t(i ^ (p << 3)); });
+    BiosMode(0x92);   // 12h again, memory kept: the BIOS reports the mode with bit 7
+  };
+  Run(CaptureScript("type \"KEPT\"\npress Enter\n"), [] {
+    pc::dos::Exec("SNAPIT", "");
+    pc::dos::Exec("DRAW", "");
+  });
+  Bytes planes;
+  ASSERT_TRUE(DecodePlanar(File("KEPT.PCX"), 640, 480, planes));
+  EXPECT_EQ(planes, g_fg.before);
+  EXPECT_EQ(Tones(capture::kToneHz), 0);
 }
 
 TEST_F(Snapit, TheMapOfA350LineScreenComesFromThePaletteTheBiosRecordedForSnapit) {
