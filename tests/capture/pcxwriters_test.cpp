@@ -338,4 +338,30 @@ TEST_F(PcxWriters, FailedWritesLeaveNoFile) {
   }
 }
 
+// A capture pops up inside another program: the file that program is
+// decoding stays open and decodes as it would have.
+TEST_F(PcxWriters, ACaptureLeavesTheInterruptedProgramsFileAlone) {
+  Enter(kMode13);
+  planartest::BiosMode(0x12);
+  planartest::Scribble(38400, 5);
+  std::vector<uint8_t> planes;
+  for (int p = 0; p < 4; ++p)
+    for (uint16_t i = 0; i < 38400; ++i) planes.push_back(pc::VgaPlaneByte(p, i));
+  pc::SetContextPsp(0x1000);
+  ASSERT_EQ(routines::SavePcxScreen("C:\\FORM.PCX"), 0);
+  std::string header(routines::kPcxHeaderStrBytes, '\0');
+  ASSERT_EQ(routines::OpenPcxFile("C:\\FORM.PCX", header), -1);
+  routines::SetPcxOrigin(0, 1);
+  planartest::Scribble(38400, 9);
+  pc::SetContextPsp(0x2000);
+  ASSERT_EQ(capture::SavePcxCga("C:\\SNAP.PCX"), 0);
+  pc::SetContextPsp(0x1000);
+  routines::DecodePcxToPage(0);
+  size_t differ = 0;
+  for (int p = 0; p < 4; ++p)
+    for (uint16_t i = 0; i < 38400; ++i) differ += pc::VgaPlaneByte(p, i) != planes[size_t(p) * 38400 + i];
+  EXPECT_EQ(differ, 0u);
+  EXPECT_EQ(FreeHandle(), 5);
+}
+
 }  // namespace

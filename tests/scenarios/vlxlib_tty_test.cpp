@@ -35,7 +35,10 @@ class VlxLibTty : public ::testing::Test {
   std::string RunInPane(const std::string& argument) {
     const std::string command = "PC_PROGRAM_DIR=" + (dir_ / "prog").string() + " " + VLXLIB_EXE + " " +
                                 argument + "; echo STATUS=$?; sleep 60";
-    ttypane::Pane pane("vlxlibtty-" + std::to_string(getpid()));
+    // A server of its own per run: one still shutting down from the run before
+    // would take the new session down with it.
+    static int runs = 0;
+    ttypane::Pane pane("vlxlibtty-" + std::to_string(getpid()) + "-" + std::to_string(++runs));
     EXPECT_TRUE(pane.Start(dir_.string(), command));
     return pane.WaitFor("STATUS=");
   }
