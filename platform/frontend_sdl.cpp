@@ -72,6 +72,7 @@ constexpr int kAudioRate = 44100;
 constexpr int16_t kAudioLevel = 3000;  // a speaker, not a siren
 constexpr uint32_t kFrameMs = 16;      // present at most about 60 times a second
 constexpr uint32_t kIdlePumpMs = 5;    // waits that are not input polls still look at the host
+constexpr int kHeldReleasePumps = 32;  // a program that reads no mouse gets held input after these
 
 struct Window {
   bool video = false;            // SDL video is initialised
@@ -96,6 +97,19 @@ struct Window {
   uint64_t renders = 0;          // pictures rendered, for the window's tests
   std::bitset<512> held;         // keys down, released when focus goes
   bool cursor_hidden = false;
+  // The program's mouse readings at each button's last press (a reading
+  // counts as it starts, before the idle wait in which a press can come, so
+  // a release waits at worst one reading too many, never one too few).
+  uint32_t press_reads[3] = {};
+  uint8_t pressed = 0;           // buttons whose press went to the machine
+  // Host events wait in SDL's queue while the program has not yet read the
+  // mouse since a quick click's press (the release waits too) or since that
+  // release went in.
+  bool holding = false;
+  uint32_t hold_reads = 0;       // the readings when the wait began
+  int held_pumps = 0;
+  bool release_held = false;     // the release itself is still to go in
+  SDL_Event held_release{};
   IdleHookFn chained_idle = nullptr;
   SDL_AudioDeviceID audio = 0;
 };
@@ -271,10 +285,21 @@ void HandleEvent(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP: {
       int b = ButtonFor(e.button.button);
       if (b < 0) break;
+      bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      uint8_t bit = uint8_t(1u << b);
+      if (!down && (g_win.pressed & bit) && MouseReads() == g_win.press_reads[b]) {
+        g_win.holding = g_win.release_held = true;
+        g_win.held_release = e;
+        g_win.hold_reads = g_win.press_reads[b];
+        g_win.held_pumps = 0;
+        break;
+      }
       int x, y;
       ToPicture(e.button.x, e.button.y, x, y);
       MouseHostMove(x, y);
-      MouseHostButton(b, e.type == SDL_MOUSEBUTTONDOWN);
+      MouseHostButton(b, down);
+      g_win.pressed = down ? uint8_t(g_win.pressed | bit) : uint8_t(g_win.pressed & ~bit);
+      if (down) g_win.press_reads[b] = MouseReads();
       break;
     }
     case SDL_WINDOWEVENT:
@@ -288,10 +313,36 @@ void HandleEvent(const SDL_Event& e) {
   }
 }
 
+// A press and its release can reach the window in one pump (a quick click, a
+// tap on a touchpad, a double click). A program that watches the held
+// button, as drawing tools do, would never see it down, so the release waits
+// until the program has read the mouse since the press, and what came after
+// it waits until the program has read the mouse once more and seen the
+// button up. A program that reads no mouse gets it all after a few pumps, so
+// its keys are not held up.
+void EndHold() {
+  if (!g_win.holding) return;
+  if (MouseReads() == g_win.hold_reads && ++g_win.held_pumps < kHeldReleasePumps) return;
+  if (!g_win.release_held) {
+    g_win.holding = false;
+    return;
+  }
+  g_win.release_held = false;
+  g_win.hold_reads = MouseReads();
+  g_win.held_pumps = 0;
+  int b = ButtonFor(g_win.held_release.button.button);
+  int x, y;
+  ToPicture(g_win.held_release.button.x, g_win.held_release.button.y, x, y);
+  MouseHostMove(x, y);
+  MouseHostButton(b, false);
+  g_win.pressed = uint8_t(g_win.pressed & ~(1u << b));
+}
+
 void Pump() {
   g_win.last_pump = SDL_GetTicks();
+  EndHold();
   SDL_Event e;
-  while (SDL_PollEvent(&e)) HandleEvent(e);
+  while (!g_win.holding && SDL_PollEvent(&e)) HandleEvent(e);
 }
 
 void SdlPoll() {
@@ -356,7 +407,10 @@ void SdlWait(uint64_t max_us) {
   // stops answering.
   int ms = int(std::clamp<uint64_t>((max_us + 999) / 1000, 1, 100));
   SDL_Event e;
-  if (SDL_WaitEventTimeout(&e, ms)) HandleEvent(e);
+  if (g_win.holding)
+    SDL_Delay(uint32_t(std::min<int>(ms, int(kIdlePumpMs))));  // the queue waits for the program
+  else if (SDL_WaitEventTimeout(&e, ms))
+    HandleEvent(e);
   SdlPoll();
 }
 

@@ -2,6 +2,7 @@
 #include "programs/suite.h"
 
 #include "capture/snapit.h"
+#include "converters/lxform.h"
 #include "designer/vlx.h"
 #include "libtools/vlxlib.h"
 #include "libtools/libforge.h"
@@ -11,5 +12,6 @@ void RegisterSuite() {
   pc::dos::RegisterProgram("VLX", designer::VlxProgram);
   pc::dos::RegisterProgram("VLXLIB", libtools::VlxLibProgram);
   pc::dos::RegisterProgram("LIBFORGE", libtools::LibforgeProgram);
+  pc::dos::RegisterProgram("LX2VLX", converters::Lx2VlxProgram);
   pc::dos::RegisterProgram("SNAPIT", capture::SnapitProgram);
 }

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "common/xvfb.h"
 #include "frontend.h"
@@ -145,6 +146,115 @@ TEST_F(Window, AnUnchangedPictureIsNotRenderedAgainAndAOneByteChangeIs) {
   int scale = shown.width / 640;
   EXPECT_NE(shown.rgba[size_t(40 * scale) * size_t(shown.width) + size_t(80 * scale)] & 0xFFFFFF, 0u)
       << "the changed byte is on the screen";
+}
+
+// A quick click (a tap on a touchpad, xdotool's click) brings the press and
+// the release in one batch of host events. A program that watches the held
+// button must still see it down once, where it was pressed, and nothing that
+// came after the release may reach the program before it.
+// Keys in the BIOS buffer, read without polling the host.
+int KeysWaiting() {
+  uint16_t head = pc::PeekW(0x40, 0x1A), tail = pc::PeekW(0x40, 0x1C);
+  return ((tail - head + 0x20) % 0x20) / 2;
+}
+
+pc::Regs Mouse(uint16_t ax, uint16_t bx = 0) {
+  pc::Regs r;
+  r.ax = ax;
+  r.bx = bx;
+  pc::Int(0x33, r);
+  return r;
+}
+
+void PushButton(uint8_t button, bool down, int x, int y) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.button = button;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.x = x;
+  e.button.y = y;
+  SDL_PushEvent(&e);
+}
+
+void PushKey(SDL_Scancode sc, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.keysym.scancode = sc;
+  SDL_PushEvent(&e);
+}
+
+TEST_F(Window, AQuickClickIsSeenHeldOnceAndNothingOvertakesItsRelease) {
+  Open(1);
+  pc::Regs r;
+  r.ax = 0x0012;
+  pc::Int(0x10, r);
+  Mouse(0x0000);
+  struct Case {
+    uint8_t sdl;
+    uint16_t bit, number;   // state bit, and the button's number for 05h and 06h
+  } cases[] = {{SDL_BUTTON_LEFT, 1, 0}, {SDL_BUTTON_RIGHT, 2, 1}};
+  for (const auto& c : cases) {
+    PushButton(c.sdl, true, 100, 50);
+    PushButton(c.sdl, false, 100, 50);
+    PushKey(SDL_SCANCODE_A, true);
+    PushKey(SDL_SCANCODE_A, false);
+    pc::Regs held = Mouse(0x0003);
+    EXPECT_EQ(held.bx, c.bit) << "the button is seen down";
+    EXPECT_EQ(held.cx, 100);
+    EXPECT_EQ(held.dx, 50);
+    EXPECT_EQ(KeysWaiting(), 0) << "the key after the release waits behind it";
+    EXPECT_EQ(Mouse(0x0003).bx, 0) << "then let go";
+    pc::Regs presses = Mouse(0x0005, c.number), releases = Mouse(0x0006, c.number);
+    EXPECT_EQ(presses.bx, 1);
+    EXPECT_EQ(releases.bx, 1);
+    EXPECT_EQ(releases.cx, 100) << "released where it was clicked";
+    EXPECT_EQ(KeysWaiting(), 1) << "and the key comes after it";
+    pc::Regs key;
+    key.ah = 0x00;
+    pc::Int(0x16, key);
+    EXPECT_EQ(key.al, 'a');
+  }
+  // A slow click's release is not held back: the program saw the press.
+  PushButton(SDL_BUTTON_LEFT, true, 10, 10);
+  EXPECT_EQ(Mouse(0x0003).bx, 1);
+  PushButton(SDL_BUTTON_LEFT, false, 10, 10);
+  EXPECT_EQ(Mouse(0x0003).bx, 0);
+}
+
+// A double click that arrives in one batch is still two clicks to a program
+// that watches the held button: down, up, down, up at its readings.
+TEST_F(Window, AQuickDoubleClickIsSeenAsTwoClicks) {
+  Open(1);
+  Mouse(0x0000);
+  for (int i = 0; i < 2; ++i) {
+    PushButton(SDL_BUTTON_LEFT, true, 30, 40);
+    PushButton(SDL_BUTTON_LEFT, false, 30, 40);
+  }
+  std::vector<uint16_t> seen;
+  for (int i = 0; i < 4; ++i) seen.push_back(Mouse(0x0003).bx);
+  EXPECT_EQ(seen, (std::vector<uint16_t>{1, 0, 1, 0}));
+  EXPECT_EQ(Mouse(0x0005, 0).bx, 2);
+  EXPECT_EQ(Mouse(0x0006, 0).bx, 2);
+}
+
+TEST_F(Window, AProgramThatReadsNoMouseStillGetsTheKeysAfterAQuickClick) {
+  Open(1);
+  Mouse(0x0000);
+  PushButton(SDL_BUTTON_LEFT, true, 20, 20);
+  PushButton(SDL_BUTTON_LEFT, false, 20, 20);
+  PushKey(SDL_SCANCODE_A, true);
+  PushKey(SDL_SCANCODE_A, false);
+  // Keyboard polls only, as a text screen makes them; each may wait a little.
+  bool key = false;
+  for (int i = 0; i < 200 && !key; ++i) {
+    pc::Regs k;
+    k.ah = 0x01;
+    pc::Int(0x16, k);
+    key = (k.flags & pc::kFlagZF) == 0 && k.al == 'a';
+  }
+  EXPECT_TRUE(key) << "the key behind the click never came";
+  EXPECT_EQ(Mouse(0x0003).bx, 0) << "the click is over";
+  EXPECT_EQ(Mouse(0x0005, 0).bx, 1);
 }
 
 }  // namespace
