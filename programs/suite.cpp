@@ -1,6 +1,7 @@
 // Registers the suite's programs with the machine's DOS.
 #include "programs/suite.h"
 
+#include "capture/snapit.h"
 #include "converters/lxform.h"
 #include "converters/vbdosform.h"
 #include "designer/vlx.h"
@@ -14,4 +15,5 @@ void RegisterSuite() {
   pc::dos::RegisterProgram("LIBFORGE", libtools::LibforgeProgram);
   pc::dos::RegisterProgram("LX2VLX", converters::Lx2VlxProgram);
   pc::dos::RegisterProgram("VBDOSVLX", converters::VbdosvlxProgram);
+  pc::dos::RegisterProgram("SNAPIT", capture::SnapitProgram);
 }
