@@ -1,5 +1,6 @@
 #include "converters/startup.h"
 
+#include "platform/pc.h"
 #include "routines/devices.h"
 
 namespace converters {
@@ -22,6 +23,14 @@ std::string ShortBaseName(const std::string& spec) {
   // A "." before the last "\" belongs to a folder name, not to the file.
   size_t end = (dot == std::string::npos || dot < start) ? spec.size() : dot;
   return spec.substr(start, end - start).substr(0, 8);
+}
+
+uint8_t AttributeAtCursor() {
+  pc::Regs r;
+  r.ah = 0x08;
+  r.bh = 0;
+  pc::Int(0x10, r);
+  return r.ah;
 }
 
 }  // namespace converters

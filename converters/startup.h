@@ -17,4 +17,8 @@ int16_t ConverterDisplayCode(uint16_t monitors);
 // cut to 8 characters: the TYPE name of a record declaration.
 std::string ShortBaseName(const std::string& spec);
 
+// The text attribute at the cursor of page 0: the colours a converter gives
+// the screen back when it ends.
+uint8_t AttributeAtCursor();
+
 }  // namespace converters

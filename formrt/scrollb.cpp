@@ -432,6 +432,11 @@ double ScrollRatio(int16_t Low, int16_t High, double Min, double Max) {
 // ---- Painters ------------------------------------------------------------------
 void DrawScrollBar(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, int16_t& Orient, int16_t Light,
                    int16_t Face, int16_t Dark, int16_t Trough) {
+  DrawScrollBarWith(X1, Y1, X2, Y2, Orient, Light, Face, Dark, Trough, ArrowButtonH, ArrowButtonV);
+}
+
+void DrawScrollBarWith(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, int16_t& Orient, int16_t Light,
+                       int16_t Face, int16_t Dark, int16_t Trough, ArrowPainter ArrowH, ArrowPainter ArrowV) {
   ScrollColours& col = Colours();
   col.Face = Face;
   col.Light = Light;
@@ -445,19 +450,19 @@ void DrawScrollBar(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, int16_t& Orie
   }
   if (Orient == 0) {
     int half = (Y2 - Y1 + 1) / 2 + Y1 - 1;
-    ArrowButtonH(X1, int16_t(Y1 + 1), int16_t(X1 + 15), int16_t(Y2 - 1), 0);
+    ArrowH(X1, int16_t(Y1 + 1), int16_t(X1 + 15), int16_t(Y2 - 1), 0);
     int16_t size = Clamp16(Y2 - Y1 + 1 - 12);
     DrawArrowGlyph(int16_t(X1 + 3), int16_t(half), size, 1);
-    ArrowButtonH(int16_t(X2 - 16), int16_t(Y1 + 1), X2, int16_t(Y2 - 1), 0);
+    ArrowH(int16_t(X2 - 16), int16_t(Y1 + 1), X2, int16_t(Y2 - 1), 0);
     size = Clamp16(Y2 - Y1 + 1 - 12);
     DrawArrowGlyph(int16_t(X2 - 5), int16_t(half), size, 3);
     if (thumb) Draw3DFace(int16_t(X1 + 16), Y1, int16_t(X1 + 32), Y2, 1, Face, Dark, Light);
   } else {
     int middle = (X2 - X1) / 2 + X1 - 1;
-    ArrowButtonV(int16_t(X1 + 1), Y1, int16_t(X2 - 1), int16_t(Y1 + 15), 0);
+    ArrowV(int16_t(X1 + 1), Y1, int16_t(X2 - 1), int16_t(Y1 + 15), 0);
     int16_t size = Clamp16(X2 - X1 - 10);
     DrawArrowGlyph(int16_t(middle), int16_t(Y1 + 4), size, 2);
-    ArrowButtonV(int16_t(X1 + 1), int16_t(Y2 - 16), int16_t(X2 - 1), Y2, 0);
+    ArrowV(int16_t(X1 + 1), int16_t(Y2 - 16), int16_t(X2 - 1), Y2, 0);
     size = Clamp16(X2 - X1 - 10);
     DrawArrowGlyph(int16_t(middle), int16_t(Y2 - 5), size, 4);
     if (thumb) Draw3DFace(X1, int16_t(Y1 + 16), X2, int16_t(Y1 + 32), 1, Face, Dark, Light);

@@ -54,6 +54,11 @@ int16_t ThumbInTrough(int64_t Thumb, int16_t Low, int16_t High);
 // caller's variable first and the thumb is not drawn.
 void DrawScrollBar(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, int16_t& Orient, int16_t Light,
                    int16_t Face, int16_t Dark, int16_t Trough);
+// The same bar over arrow buttons of the caller's (a converter paints its
+// own); each is called with ButtonState 0 before its glyph is drawn.
+using ArrowPainter = void (*)(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, int16_t ButtonState);
+void DrawScrollBarWith(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, int16_t& Orient, int16_t Light,
+                       int16_t Face, int16_t Dark, int16_t Trough, ArrowPainter ArrowH, ArrowPainter ArrowV);
 // Reads the module colours back from a drawn bar.
 void GetScrollColors(ScrollBarInfo& Bar, int16_t Vertical);
 

@@ -23,23 +23,21 @@ using lxfixture::Section;
 using lxtest::Cell;
 using lxtest::Rect;
 
-const std::string kReact = "wait 3\n";
-
 // The names dialog answered: source, FormName, destination, then OK.
 std::string Names(const std::string& source, const std::string& form, const std::string& dest) {
-  std::string s = kReact;
+  std::string s;
   if (!source.empty()) s += "type \"" + source + "\"\n";
   s += "press Tab\n";
   if (!form.empty()) s += "type \"" + form + "\"\n";
   s += "press Tab\n";
   if (!dest.empty()) s += "type \"" + dest + "\"\n";
-  return s + "press Enter\n" + kReact;
+  return s + "press Enter\n";
 }
 // The mode dialog: Down moves from the option chosen in advance.
 std::string Mode(int downs) {
   std::string s;
   for (int i = 0; i < downs; ++i) s += "press Down\n";
-  return s + "press Enter\n" + kReact;
+  return s + "press Enter\n";
 }
 
 // The sibling's types 1 to 24, each with the designer's type and the .BI
@@ -147,7 +145,7 @@ TEST_F(Lx2Vlx, AScreenFileWithAFormOfEveryTypeBecomesTheDesignersThreeFiles) {
   Write(dir_ / "c" / "CUST.SCR", lxtest::ScrFile(0, 25, lxtest::Pack({1, 1, 25, 80}, cells)));
   WriteForm("CUST.FRM");
   // The 25-line option is chosen in advance; two Downs take the 30-line VGA mode.
-  EXPECT_EQ(RunLx(Names("cust.scr", "", "NewCust") + Mode(2) + "shot done\npress Esc\n" + kReact), 0);
+  EXPECT_EQ(RunLx(Names("cust.scr", "", "NewCust") + Mode(2) + "shot done\npress Esc\n"), 0);
 
   // The completion box over the repainted screen.
   pc::RawDump done = Shot("done");
@@ -248,9 +246,9 @@ TEST_F(Lx2Vlx, AScreenFileWithAFormOfEveryTypeBecomesTheDesignersThreeFiles) {
   std::vector<int> expected(640 * 480);
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) expected[size_t(y * 640 + x)] = routines::GetPixelColor(int16_t(x), int16_t(y));
-  const std::string open = "wait 1\npress Esc\nwait 1\ndown Alt\npress F\nup Alt\npress O\nwait 9\n"
-                           "type \"NEWCUST.PCX\"\npress Enter\nwait 40\nmove 632 470\nwait 2\nshot opened\n"
-                           "down Alt\npress F\nup Alt\npress X\nwait 9\n";
+  const std::string open = kClosePalette + "down Alt\npress F\nup Alt\npress O\n"
+                           "type \"NEWCUST.PCX\"\npress Enter\nmove 632 470\nshot opened\n"
+                           "down Alt\npress F\nup Alt\npress X\n";
   Run(open);
   pc::RawDump opened = Shot("opened");
   ASSERT_EQ(opened.height, 480);
@@ -278,7 +276,7 @@ TEST_F(Lx2Vlx, AScreenOfALibraryIsFoundByFormNameAndItsFormBesideTheLibrary) {
                                                   {"LAST", 0, 25, lxtest::Pack(r, last)}}));
   WriteForm("ORDERS.FRM");
   // FormName as typed with an extension: the part before the "." counts.
-  EXPECT_EQ(RunLx(Names("LIB.LXL", "orders.xyz", "OUT") + Mode(0) + "shot done\npress Esc\n" + kReact), 0);
+  EXPECT_EQ(RunLx(Names("LIB.LXL", "orders.xyz", "OUT") + Mode(0) + "shot done\npress Esc\n"), 0);
   const std::string pcx = Read(dir_ / "c" / "OUT.PCX");
   ASSERT_GT(pcx.size(), 128u);
   EXPECT_EQ(uint8_t(pcx[84]), 5);   // EGA, chosen in advance for 25 rows
@@ -330,7 +328,7 @@ TEST_F(Lx2Vlx, NamesItCannotUseGiveTheirMessagesAndNothingIsWritten) {
   for (const auto& row : table) {
     // The last one gets as far as the mode dialog, which the CGA cannot follow.
     std::string script = Names(row.source, row.form, row.dest) + (std::string(row.source) == "SMALL.SCR" ? Mode(0) : "") +
-                         "shot error\npress Enter\n" + kReact + "press Esc\n" + kReact;
+                         "shot error\npress Enter\npress Esc\n";
     EXPECT_EQ(RunLx(script), 0) << row.source;
     std::string text = ShotText("error");
     EXPECT_NE(text.find(row.message), std::string::npos) << row.source << ": " << row.message;
@@ -362,7 +360,7 @@ TEST_F(Lx2Vlx, TheOverwriteQuestionGuardsTheLumatextFormThatIsRead) {
     // Esc answers the question (and then closes the names dialog), or ends
     // the program at the completion box.
     std::string script = Names(row.source, row.form, row.dest) + "shot asked\n";
-    script += row.asks ? "press Esc\n" + kReact + "press Esc\n" + kReact : Mode(0) + "press Esc\n" + kReact;
+    script += row.asks ? std::string("press Esc\npress Esc\n") : Mode(0) + "press Esc\n";
     EXPECT_EQ(RunLx(script), 0) << row.dest;
     std::string text = ShotText("asked");
     EXPECT_EQ(text.find("This will overwrite your existing Lumatext .FRM file.") != std::string::npos, row.asks)
@@ -397,7 +395,7 @@ TEST_F(Lx2Vlx, TheModeChosenInAdvanceHoldsTheScreensRows) {
     std::vector<uint16_t> cells = lxtest::SampleCells(r, row.rows);
     Write(dir_ / "c" / "TALL.SCR", lxtest::ScrFile(0, uint8_t(row.rows), lxtest::Pack(r, cells)));
     std::filesystem::remove(dir_ / "c" / "TALL2.PCX");
-    EXPECT_EQ(RunLx(Names("TALL.SCR", "", "TALL2") + Mode(0) + "press Esc\n" + kReact), 0);
+    EXPECT_EQ(RunLx(Names("TALL.SCR", "", "TALL2") + Mode(0) + "press Esc\n"), 0);
     const std::string pcx = Read(dir_ / "c" / "TALL2.PCX");
     ASSERT_GT(pcx.size(), 128u);
     EXPECT_EQ(uint8_t(pcx[84]), row.code);
@@ -417,10 +415,10 @@ TEST_F(Lx2Vlx, AFailedSaveIsReportedAndTheNextConversionCompletes) {
   Write(dir_ / "c" / "CUST.SCR", lxtest::ScrFile(0, 25, lxtest::Pack(r, ScreenCells(0))));
   WriteForm("CUST.FRM");
   std::filesystem::create_directory(dir_ / "c" / "NEW.FRM");   // nothing can take its name
-  std::string script = Names("CUST.SCR", "", "NEW") + Mode(0) + "shot failed\npress Enter\n" + kReact;
+  std::string script = Names("CUST.SCR", "", "NEW") + Mode(0) + "shot failed\npress Enter\n";
   // The names come back as they were: the destination is typed over.
-  script += kReact + "press Tab\npress Tab\npress End\ntype \"2\"\npress Enter\n" + kReact + Mode(0) +
-            "shot done\npress Esc\n" + kReact;
+  script += "press Tab\npress Tab\npress End\ntype \"2\"\npress Enter\n" + Mode(0) +
+            "shot done\npress Esc\n";
   EXPECT_EQ(RunLx(script), 0);
   EXPECT_NE(ShotText("failed").find(" saving the C:\\NEW.FRM"), std::string::npos);
   EXPECT_EQ(screentext::TextAt(screentext::FromDump(Shot("done")), 4 * 14, 19, 41, 0, 14),
@@ -435,7 +433,7 @@ TEST_F(Lx2Vlx, AFailedSaveIsReportedAndTheNextConversionCompletes) {
 
 TEST_F(Lx2Vlx, AHerculesCardAloneIsRefusedAtTheStart) {
   config_.adapter = pc::Adapter::Hercules;
-  EXPECT_EQ(RunLx("wait 2\nshot refused\npress Enter\n" + kReact), 0);
+  EXPECT_EQ(RunLx("shot refused\npress Enter\n"), 0);
   std::string text = ShotText("refused");
   EXPECT_NE(text.find("This program will not run on a Hercules monitor!"), std::string::npos);
   EXPECT_NE(text.find("Press any key to end."), std::string::npos);
@@ -456,7 +454,7 @@ TEST_F(Lx2Vlx, TheNamesComeBackAndTheStartingColoursAreThereAtTheEnd) {
       pc::Int(0x10, m);
       pc::Poke(0xB800, 1, 0x1E);
     };
-    std::string script = Names(row.source, "NOPE", "OUT") + "press Enter\n" + kReact + "shot again\npress Esc\n" + kReact;
+    std::string script = Names(row.source, "NOPE", "OUT") + "press Enter\nshot again\npress Esc\n";
     EXPECT_EQ(RunLx(script, colours), 0) << row.source;
     // The second pass offers the names of the first; FormName only when that
     // pass took one.
