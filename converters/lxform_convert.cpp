@@ -20,7 +20,6 @@
 #include "designer/screenfile.h"
 #include "designer/vlx.h"
 #include "formrt/settings.h"
-#include "platform/pc.h"
 #include "routines/devices.h"
 #include "routines/dosfile.h"
 #include "routines/gtext.h"
@@ -297,11 +296,7 @@ void StartLxConvert() {
   s[slot::kMousePresent] = there;
   MouseMoveTo(0, 0);
   // The colours at the cursor are the ones the screen gets back at the end.
-  pc::Regs r;
-  r.ah = 0x08;
-  r.bh = 0;
-  pc::Int(0x10, r);
-  g_start_attr = r.ah;
+  g_start_attr = AttributeAtCursor();
   ConvertLxScreen();
 }
 
