@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "basic/basic.h"
 #include "common/ppm_read.h"
 #include "designer/designer_fixture.h"
 #include "designer/filedlgs.h"
@@ -274,6 +275,29 @@ TEST_F(ScreenFiles, AFailedWriteIsReportedAndLeavesTheFilesOnDisk) {
   EXPECT_TRUE(Shows(shown, "File Error"));
   EXPECT_TRUE(Shows(shown, "Cannot write the screen file"));
   EXPECT_TRUE(Shows(shown, "FOLDER07\\SHOT.PCX")) << "the end of the path, with the name";
+}
+
+// The header patch other programs call for their screens too: only the bytes
+// given change, and a file it cannot open is reported and left uncreated.
+TEST_F(ScreenFiles, TheHeaderPatchWritesOnlyItsBytesAndReportsAFileItCannotOpen) {
+  Begin();
+  const std::string map(48, char(0x40));
+  const struct {
+    std::string fields, colour_map;
+  } cases[] = {{{char(kDisplayVga), char(60)}, ""},
+               {std::string{char(kDisplayEga), char(43)} + basic::MkI(14) + basic::MkI(3), map}};
+  for (const auto& c : cases) {
+    std::ofstream(root_ / "P.PCX", std::ios::binary) << std::string(size_t(routines::kPcxHeaderBytes), char(0xAA));
+    EXPECT_EQ(PatchScreenHeader("C:\\P.PCX", c.fields, c.colour_map), 0);
+    std::string expect(size_t(routines::kPcxHeaderBytes), char(0xAA));
+    expect.replace(kPcxColormapAt, c.colour_map.size(), c.colour_map);
+    expect.replace(kPcxDesignerAt, c.fields.size(), c.fields);
+    EXPECT_EQ(Bytes("P.PCX"), expect) << Hex(Bytes("P.PCX"), 0, size_t(routines::kPcxHeaderBytes));
+  }
+  const int16_t err = PatchScreenHeader("C:\\NONE.PCX", {char(kDisplayVga), char(30)});
+  EXPECT_NE(err, 0);
+  EXPECT_EQ(routines::WhichError(), err) << "the error stays latched for the caller's message";
+  EXPECT_FALSE(fs::exists(root_ / "NONE.PCX"));
 }
 
 TEST_F(ScreenFiles, TheFormModuleIsWrittenWhenAsked) {
