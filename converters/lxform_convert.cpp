@@ -18,6 +18,7 @@
 #include "converters/texttool.h"
 #include "converters/textwidgets.h"
 #include "designer/screenfile.h"
+#include "designer/state.h"
 #include "designer/vlx.h"
 #include "formrt/settings.h"
 #include "routines/devices.h"
