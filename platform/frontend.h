@@ -86,7 +86,9 @@ void TtyDetach();
 // the last second of a long wait go by a tick a poll). A shot is taken at a
 // poll once the program has taken the input delivered last (no key waiting,
 // the mouse read since a mouse step; a program that never takes it holds the
-// shot back kGracePolls polls at most) and has polled once more since.
+// shot back kGracePolls polls at most) and has polled once more since; after
+// an input that only changed the shift state, once two keyboard polls since
+// have found no key.
 //
 // The end. Once every step has been delivered the program gets kGracePolls
 // more input polls to react to the last input; at the poll after those (at the

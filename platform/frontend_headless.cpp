@@ -23,6 +23,10 @@ namespace {
 constexpr Key kKeyShift = 0x2A;
 constexpr Key kKeyCtrl = 0x1D;
 constexpr Key kKeyAlt = 0x38;
+constexpr Key kKeyRightShift = 0x36;
+
+// A key that only changes the shift state: nothing goes into the buffer.
+bool IsModifier(Key k) { return k == kKeyShift || k == kKeyRightShift || k == kKeyCtrl || k == kKeyAlt; }
 
 constexpr int kMaxWaitTicks = 1573040;  // one day of ticks
 constexpr int kMaxCoordinate = 32767;
@@ -325,6 +329,8 @@ struct Engine {
   bool mouse_pending = false;     // a mouse step went in ...
   uint32_t reads_at_mouse = 0;    // ... when the program had read the mouse this often
   bool taken_seen = false;        // a poll found the last input taken
+  bool modifiers_only = false;    // the last input changed only the shift state
+  int empty_polls = 0;            // keyboard polls that found no key since it was taken
   int untaken_polls = 0;          // polls that found the last input not yet taken
   std::string load_error;
   IdleHookFn chained_idle = nullptr;
@@ -436,7 +442,11 @@ bool LastInputTaken(uint32_t reads) {
 // input and polled once more. The program's own keys count too (VLX puts an
 // Esc into the buffer as it starts): a poll that finds one waiting starts the
 // count again, or a shot taken as the program starts would come while it is
-// still acting on that key.
+// still acting on that key. A step that only holds or lets go of Shift, Ctrl
+// or Alt is taken as it goes in, and the program looks at the shift state
+// later in its turn (VLX shows its menu bar for a held Alt): the shot waits
+// until the program has come round to the keyboard twice more and found
+// nothing there (kGracePolls polls at most).
 bool Settled() {
   if (!LastInputTaken(1)) {
     g_engine.taken_seen = false;
@@ -444,12 +454,15 @@ bool Settled() {
   }
   if (!g_engine.taken_seen) {
     g_engine.taken_seen = true;
+    g_engine.empty_polls = 0;
+    g_engine.untaken_polls = 0;
     return false;
   }
-  return true;
+  return !g_engine.modifiers_only || g_engine.empty_polls >= 2 || ++g_engine.untaken_polls > kGracePolls;
 }
 
-void Delivered(bool mouse) {
+void Delivered(bool mouse, bool modifiers_only) {
+  g_engine.modifiers_only = modifiers_only;
   g_engine.taken_seen = false;
   g_engine.untaken_polls = 0;
   if (mouse) {
@@ -513,7 +526,10 @@ void ScriptPoll() {
   // poll, that poll was the keyboard's (or another device's), and its answer
   // told the program whether a key was waiting.
   uint32_t reads = g_devices.mouse_reads ? g_devices.mouse_reads() : 0;
-  if (g_engine.polled && reads == g_engine.reads_at_poll && g_engine.empty_at_poll) g_engine.told_empty = true;
+  if (g_engine.polled && reads == g_engine.reads_at_poll && g_engine.empty_at_poll) {
+    g_engine.told_empty = true;
+    ++g_engine.empty_polls;
+  }
   g_engine.polled = true;
   g_engine.reads_at_poll = reads;
   g_engine.empty_at_poll = !KeysWaiting();
@@ -538,10 +554,13 @@ void ScriptPoll() {
     }
     break;
   }
-  bool keys = false, mouse = false, lets_go = true;
+  bool keys = false, mouse = false, lets_go = true, modifiers_only = true;
   for (size_t i = g_engine.next; i < actions.size() && actions[i].op != ScriptOp::Yield; ++i) {
     ScriptOp op = actions[i].op;
-    if (op == ScriptOp::KeyDown || op == ScriptOp::KeyUp) keys = true;
+    if (op == ScriptOp::KeyDown || op == ScriptOp::KeyUp) {
+      keys = true;
+      modifiers_only = modifiers_only && IsModifier(actions[i].key);
+    }
     if (op == ScriptOp::Move || op == ScriptOp::ButtonDown || op == ScriptOp::ButtonUp) mouse = true;
     if (op != ScriptOp::ButtonUp) lets_go = false;
   }
@@ -584,7 +603,7 @@ void ScriptPoll() {
   }
   if (keys) g_engine.told_empty = g_engine.empty_at_poll = false;
   g_engine.untold_polls = 0;
-  Delivered(mouse);
+  Delivered(mouse, keys && !mouse && modifiers_only);
   Progress();
 }
 

@@ -268,7 +268,7 @@ class SnapRun : public testmachine::TempMachine {
 
 // Alt-S, a name, Enter, and Q for the drawing program to end.
 inline std::string CaptureScript(const std::string& keys) {
-  return "wait 2\npress Alt+S\nwait 2\n" + keys + "wait 2\npress Q\n";
+  return "press Alt+S\n" + keys + "press Q\n";
 }
 
 }  // namespace snaptest

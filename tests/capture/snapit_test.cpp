@@ -215,7 +215,7 @@ TEST_F(Snapit, TheNamePromptTakesOnlyWhatMakesAFileName) {
 }
 
 TEST_F(Snapit, TheNameAppearsInThePromptWhileItIsTyped) {
-  Run("wait 2\npress Alt+S\nwait 2\ntype \"PIC\"\nwait 1\nshot typed\npress Enter\nwait 2\npress Q\n", [] {
+  Run("press Alt+S\ntype \"PIC\"\nshot typed\npress Enter\npress Q\n", [] {
     pc::dos::Exec("SNAPIT", "");
     pc::dos::Exec("DRAW", "");
   });

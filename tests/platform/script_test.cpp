@@ -202,6 +202,22 @@ TEST_F(ScriptTest, EachPollDeliversOneInputAndShotsWaitForItToBeTaken) {
   EXPECT_EQ(Poll(), "");
 }
 
+// Holding Alt puts nothing into the buffer: the program looks at the shift
+// state later in its turn, so the shot waits until the program has come round
+// to the keyboard twice more and found nothing (a mouse reading after a poll
+// marks that poll as the mouse's).
+TEST_F(ScriptTest, AShotAfterAHeldModifierWaitsForTheProgramsNextTurns) {
+  pc::StartScript(Parse("down Alt\nshot bar\n"));
+  EXPECT_EQ(Poll(), "D38");
+  EXPECT_EQ(Poll(), "") << "a keyboard poll: the Alt is taken";
+  ++g_mouse_reads;
+  EXPECT_EQ(Poll(), "") << "a mouse reading: the poll before it was the keyboard's (one)";
+  ++g_mouse_reads;
+  EXPECT_EQ(Poll(), "") << "the program reads the mouse again on its way";
+  EXPECT_EQ(Poll(), "") << "its keyboard poll of the next turn";
+  EXPECT_EQ(Poll(), "S:bar") << "two keyboard polls found nothing";
+}
+
 TEST_F(ScriptTest, AShotWaitsForAKeyTheProgramPutsInItselfAsItStarts) {
   // A first poll finds nothing waiting; then the program puts a key into its
   // own buffer and acts on it: the shot comes a poll after the key is taken.

@@ -34,7 +34,7 @@ TEST_F(SnapitOverVlx, AltSWritesVlxsScreenAndVlxGoesOnUnchanged) {
   // Alt in the prompt and types the name.
   std::string script = kClosePalette + "press s\nwait 1\n" + box +
                        "click left 100 300\nwait 1\nclick left 400 420\nwait 1\npress Esc\nwait 1\n" +
-                       "shot before\ndown Alt\nwait 1\nshot bar\npress S\nwait 1\nup Alt\nwait 1\n"
+                       "shot before\ndown Alt\nshot bar\npress S\nwait 1\nup Alt\nwait 1\n"
                        "type \"VLXSHOT\"\nwait 1\nshot prompt\npress Enter\nwait 3\nshot after\n" +
                        kExitDiscarding;
   ASSERT_EQ(RunBoth(script), 0);

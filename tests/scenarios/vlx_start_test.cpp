@@ -45,7 +45,7 @@ class VlxStart : public VlxRun, public ::testing::WithParamInterface<Display> {}
 TEST_P(VlxStart, MenuBarFileMenuAndExitWithDefaults) {
   const Display& d = GetParam();
   config_.adapter = d.adapter;
-  std::string script = kClosePalette + "shot before\ndown Alt\nwait 1\nshot bar\npress F\nup Alt\nwait 1\nshot file\npress Esc\n"
+  std::string script = kClosePalette + "shot before\ndown Alt\nshot bar\npress F\nup Alt\nwait 1\nshot file\npress Esc\n"
                        "wait 1\nshot closed\n" + std::string(kExit);
   ASSERT_EQ(Run(script), 0);
   EXPECT_FALSE(stopped_);
