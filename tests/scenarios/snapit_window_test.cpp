@@ -74,10 +74,11 @@ class SnapitWindow : public ::testing::Test {
     ASSERT_GE(program_, 0);
     if (program_ == 0) {
       int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) {
-        dup2(null, 1);
-        dup2(null, 2);
-      }
+      if (null >= 0) dup2(null, 1);
+      // What the program says on the way out (a sanitizer's report among it)
+      // is shown when the test fails.
+      int err = open((dir_ / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (err >= 0) dup2(err, 2);
       if (chdir((dir_ / "c").c_str()) != 0) _exit(126);
       setenv("DISPLAY", display_.c_str(), 1);
       setenv("PC_FRONTEND", "sdl", 1);
@@ -89,6 +90,16 @@ class SnapitWindow : public ::testing::Test {
       execl(SNAPIT_EXE, SNAPIT_EXE, static_cast<char*>(nullptr));
       _exit(127);
     }
+  }
+
+  // Whether the program still runs, and what it wrote to its standard error.
+  std::string ProgramSaid() {
+    int status = 0;
+    std::string said = waitpid(program_, &status, WNOHANG) == program_ ? "the program ended\n" : "";
+    std::ifstream in(dir_ / "stderr.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    return said + text.str();
   }
 
   bool Xdotool(std::vector<std::string> args) { return testxwindow::Xdotool(display_, std::move(args)); }
@@ -144,7 +155,10 @@ TEST_F(SnapitWindow, AltSOverVlxWritesWhatTheWindowShows) {
     w = testxwindow::FindWindow(x_, DefaultRootWindow(x_), "COMMAND");
   ASSERT_NE(w, 0u) << "no window";
   Pause(2000);   // the command processor's prompt, SNAPIT resident
-  ASSERT_TRUE(Xdotool({"windowfocus", "--sync", std::to_string(w)}));
+  // The window found first can be one SDL replaces as it sets up its
+  // renderer on a loaded machine: the one with the title by then is used.
+  w = testxwindow::FindWindow(x_, DefaultRootWindow(x_), "COMMAND");
+  ASSERT_TRUE(w && Xdotool({"windowfocus", "--sync", std::to_string(w)})) << ProgramSaid();
   ASSERT_TRUE(Xdotool({"type", "--delay", "120", "vlx"}));
   ASSERT_TRUE(Xdotool({"key", "Return"}));
   // VLX opens with its drawing palette (blue cells on grey); Esc closes it.
