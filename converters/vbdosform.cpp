@@ -15,6 +15,7 @@
 #include "converters/textwidgets.h"
 #include "converters/vbdospaint.h"
 #include "designer/filedlgs.h"
+#include "designer/state.h"
 #include "designer/vlx.h"
 #include "formrt/settings.h"
 #include "platform/pc.h"
@@ -143,24 +144,17 @@ void BlueBackground() {
   routines::ShowCursor();
 }
 
-struct ModeRow {
-  int screen;          // BASIC SCREEN number
-  int16_t lines, cell, display;
-  const char* option;
-};
-const ModeRow kModes[5] = {{0, 0, 0, 0, ""},
-                           {9, 25, 14, 5, "( ) 25 line mode (EGA)"},
-                           {9, 43, 8, 5, "( ) 43 line mode (EGA)"},
-                           {12, 30, 16, 8, "( ) 30 line mode (VGA)"},
-                           {12, 60, 8, 8, "( ) 60 line mode (VGA)"}};
+// The dialog's options, in the order of the designer's mode numbers.
+const char* const kModeOptions[5] = {"", "( ) 25 line mode (EGA)", "( ) 43 line mode (EGA)",
+                                     "( ) 30 line mode (VGA)", "( ) 60 line mode (VGA)"};
 
 // The mode dialog; 0 when cancelled, else the option.
 int16_t AskScreenMode(int16_t display, int16_t preselect) {
   Dialog d;
-  d.lines = {"Select Screen Mode", "< OK >", "< Cancel >", kModes[1].option, kModes[2].option};
+  d.lines = {"Select Screen Mode", "< OK >", "< Cancel >", kModeOptions[1], kModeOptions[2]};
   if (display != 5) {
-    d.lines.push_back(kModes[3].option);
-    d.lines.push_back(kModes[4].option);
+    d.lines.push_back(kModeOptions[3]);
+    d.lines.push_back(kModeOptions[4]);
   }
   d.lines.push_back(" ");
   d.answers.assign(d.lines.size(), "");
@@ -290,21 +284,15 @@ int16_t AskVbScreenMode(int16_t DisplayCode, int16_t Bottom) {
 }
 
 bool SetVbScreenMode(int16_t Option, VbState& State) {
-  const ModeRow& m = kModes[std::clamp<int16_t>(Option, 1, 4)];
+  const designer::GraphicsMode& m = designer::kGraphicsModes[size_t(std::clamp<int16_t>(Option, 1, 4) - 1)];
   routines::HideCursor();
-  if (!basic::Screen(m.screen)) {
+  if (!designer::EnterGraphicsMode(m)) {
     basic::Screen(0);
     return false;
   }
-  if (m.cell == 8) designer::SelectCharacterSet8(m.lines);
   State.TextLines = m.lines;
   State.CellHeight = m.cell;
   State.DisplayCode = m.display;
-  auto& s = formrt::Settings();
-  s[slot::kCellHeight] = m.cell;
-  s[slot::kTextLines] = m.lines;
-  s[slot::kScreenWidth] = 640;
-  s[slot::kScreenHeight] = m.screen == 9 ? 350 : 480;
   return true;
 }
 
