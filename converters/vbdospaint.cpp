@@ -345,21 +345,6 @@ void PaintLabel(const Place& p, const Look& k, const VbControlProps& c) {
   LabelCaption(c.Caption, w, first, last, col, c.Alignment, k.Colours());
 }
 
-// Writes the designer's header bytes at 84 into a saved screen.
-int16_t PatchModeBytes(const std::string& path, const std::string& bytes) {
-  routines::SetErrorCode(0);
-  int16_t h = 0;
-  routines::FileOpenRW(path, h);
-  if (routines::DOSError()) return routines::WhichError();
-  routines::FileSeekAbs(h, designer::kPcxDesignerAt);
-  if (!routines::DOSError()) routines::FileWriteStr(h, bytes);
-  int16_t err = routines::DOSError() ? routines::WhichError() : 0;
-  routines::FileClose(h);
-  if (!err && routines::DOSError()) err = routines::WhichError();
-  routines::SetErrorCode(err);
-  return err;
-}
-
 // The form definition and record declaration under temporary names; false
 // (files discarded, the number in err) on a failure. Nothing to write leaves
 // both TempFiles empty.
@@ -600,7 +585,7 @@ int16_t FinishVbForm(const std::string& VlxName, VbState& State) {
   if (saved != 0) {
     err = routines::DOSError() ? routines::WhichError() : routines::DosErrorMap[routines::kCondShortWrite];
   } else {
-    err = PatchModeBytes(pcx.temp, bytes);
+    err = designer::PatchScreenHeader(pcx.temp, bytes);
   }
   if (!err) WriteFormTemporaries(VlxName, State.Records, frm, bi, err);
   if (err) {
