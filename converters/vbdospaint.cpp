@@ -345,37 +345,19 @@ void PaintLabel(const Place& p, const Look& k, const VbControlProps& c) {
   LabelCaption(c.Caption, w, first, last, col, c.Alignment, k.Colours());
 }
 
-// The form definition and record declaration under temporary names; false
-// (files discarded, the number in err) on a failure. Nothing to write leaves
-// both TempFiles empty.
-bool WriteFormTemporaries(const std::string& Spec, FieldArray& Records, routines::TempFile& frm,
-                          routines::TempFile& bi, int16_t& err) {
-  err = 0;
-  if (Records.size() < 2 || Records[1].RCol == 0) return true;
-  const int n = ConverterFieldCount(Records);
-  Records[0].Fields = S16(n);
-  int sum = 0;
-  for (int i = 1; i <= n; ++i) sum += Records[size_t(i)].StorLen;
-  Records[0].StorLen = S16(sum);
-  const std::string base = designer::StripExtension(Spec);
-  err = routines::WriteTemporary(base + ".FRM", routines::TextBody(designer::PackRecords(Records, n)), frm);
-  if (!err)
-    err = routines::WriteTemporary(base + ".BI", routines::TextBody(ConverterRecordDeclaration(Spec, Records, n)), bi);
-  if (err) {
-    routines::DiscardTemporary(frm);
-    routines::DiscardTemporary(bi);
+// Puts the form definition and record declaration of Records in place with
+// also (the screen, complete under a temporary name) after them; a form of
+// no fields puts only also in place and leaves any form files as they are.
+int16_t PutVbFormFiles(const std::string& Spec, FieldArray& Records, routines::TempFile* also) {
+  if (Records.size() < 2 || Records[1].RCol == 0) {
+    int16_t err = also && !also->temp.empty() ? routines::ReplaceByTemporary(*also) : 0;
+    if (err) routines::DiscardTemporary(*also);
+    return err;
   }
-  return err == 0;
-}
-
-// Puts the temporaries in place; a failure discards what is left.
-int16_t ReplaceAll(std::initializer_list<routines::TempFile*> files) {
-  int16_t err = 0;
-  for (routines::TempFile* f : files) {
-    if (!err && !f->temp.empty()) err = routines::ReplaceByTemporary(*f);
-    if (err) routines::DiscardTemporary(*f);
-  }
-  return err;
+  const int n = designer::CountFormFields(Records, &FieldInfoG::Row);
+  const std::string bi = ConverterRecordDeclaration(Spec, Records, n);
+  return designer::PutFormFiles(designer::StripExtension(Spec), designer::FormTarget{},
+                                designer::FormDefText(Records, n, {}, {}), &bi, also);
 }
 
 }  // namespace
@@ -533,21 +515,16 @@ bool CompactVbRecords(FieldArray& Records, int& n) {
 }
 
 int ConverterFieldCount(const FieldArray& Records) {
-  int n = 0;
-  while (n < kMaxRecord && size_t(n + 1) < Records.size() && Records[size_t(n + 1)].Row != 0) ++n;
-  return n;
+  // VBDOSVLX counts up to the first record of row 0, the designer up to the first one not placed.
+  FieldArray counted = Records;
+  return designer::CountFormFields(counted, &FieldInfoG::Row);
 }
 
 std::string ConverterRecordDeclaration(const std::string& Spec, const FieldArray& Records, int n) {
   return designer::RecordDeclaration(ShortBaseName(Spec), Records, n);
 }
 
-int16_t SaveFormFiles(const std::string& Spec, FieldArray& Records) {
-  routines::TempFile frm, bi;
-  int16_t err = 0;
-  if (!WriteFormTemporaries(Spec, Records, frm, bi, err)) return err;
-  return ReplaceAll({&frm, &bi});
-}
+int16_t SaveFormFiles(const std::string& Spec, FieldArray& Records) { return PutVbFormFiles(Spec, Records, nullptr); }
 
 int16_t FinishVbForm(const std::string& VlxName, VbState& State) {
   int n = 0;
@@ -575,7 +552,7 @@ int16_t FinishVbForm(const std::string& VlxName, VbState& State) {
   // The screen goes to a temporary of its own, gets its header bytes there
   // and takes its name with the form files, so that a failure anywhere keeps
   // every file of an earlier conversion as it was.
-  routines::TempFile pcx, frm, bi;
+  routines::TempFile pcx;
   int16_t err = routines::WriteTemporary(base + ".PCX", routines::TextBody(""), pcx);
   if (err) return err;
   int16_t saved = whole ? routines::SavePcxScreen(pcx.temp)
@@ -587,13 +564,12 @@ int16_t FinishVbForm(const std::string& VlxName, VbState& State) {
   } else {
     err = designer::PatchScreenHeader(pcx.temp, bytes);
   }
-  if (!err) WriteFormTemporaries(VlxName, State.Records, frm, bi, err);
   if (err) {
     routines::DiscardTemporary(pcx);
     routines::SetErrorCode(err);
     return err;
   }
-  return ReplaceAll({&pcx, &frm, &bi});
+  return PutVbFormFiles(VlxName, State.Records, &pcx);
 }
 
 }  // namespace converters

@@ -138,11 +138,11 @@ std::string RecordDeclaration(const std::string& name, const FieldArray& fld, in
   return out + "END TYPE\r\n";
 }
 
-int CountFormFields(FieldArray& fld) {
+int CountFormFields(FieldArray& fld, int16_t formrt::FieldInfoG::*placed) {
   int n = 0;
   fld[0].Fields = 0;
   fld[0].StorLen = 0;
-  for (int i = 1; i < int(fld.size()) && n < kMaxFields && fld[size_t(i)].RCol != 0; ++i) {
+  for (int i = 1; i < int(fld.size()) && n < kMaxFields && fld[size_t(i)].*placed != 0; ++i) {
     fld[0].StorLen = int16_t(fld[0].StorLen + fld[size_t(i)].StorLen);
     ++n;
   }

@@ -44,9 +44,9 @@ std::string MemberTypeWord(int type, int16_t stor_len);
 bool ReadWholeFile(const std::string& name, std::string& out);
 
 // Counts the fields into the header record fld[0]: the fields up to the
-// first one not placed (RCol 0), kMaxFields at the most, in Fields and their
-// record length in StorLen. Returns the count.
-int CountFormFields(formrt::FieldArray& fld);
+// first one not placed (placed 0; RCol for the designer), kMaxFields at the
+// most, in Fields and their record length in StorLen. Returns the count.
+int CountFormFields(formrt::FieldArray& fld, int16_t formrt::FieldInfoG::*placed = &formrt::FieldInfoG::RCol);
 
 // The .FRM of records 0 to n: the packed records, then the formulas (in
 // capitals) behind a "C" and the help lines behind an "H", each section only
