@@ -1,4 +1,4 @@
-// File-specification splitting, kept apart from the text widgets so that a
+// DOS path splitting, kept apart from the text widgets so that a
 // program with no text interface (VLXLIB) links it alone.
 #include "converters/filespec.h"
 

@@ -1,6 +1,6 @@
-// Takes a DOS file specification apart into drive ("C:"), path ("\FORMS\"),
+// Takes a DOS path apart into drive ("C:"), path ("\FORMS\"),
 // name and extension (".FRM"), filling in the current drive and directory
-// where the file specification leaves them out. Used by the converters and VLXLIB.
+// where the path leaves them out. Used by the converters and VLXLIB.
 #pragma once
 
 #include <string>

@@ -39,7 +39,7 @@ bool HasDotInName(const std::string& spec) {
   return spec.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
 }
 
-// The specification without the extension of its file name.
+// The path and file name up to the first "." of the name: the extension dropped.
 std::string BaseOf(const std::string& spec) {
   size_t slash = spec.find_last_of(":\\");
   size_t dot = spec.find('.', slash == std::string::npos ? 0 : slash + 1);

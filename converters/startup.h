@@ -12,7 +12,7 @@ namespace converters {
 constexpr int16_t kConverterHercules = 2;
 int16_t ConverterDisplayCode(uint16_t monitors);
 
-// The text between the last "\" and the last "." of a file specification
+// The text between the last "\" and the last "." of a DOS path
 // (all before the last "." with no "\", all after the last "\" with no "."),
 // cut to 8 characters: the TYPE name of a record declaration.
 std::string ShortBaseName(const std::string& spec);

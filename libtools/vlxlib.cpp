@@ -72,7 +72,7 @@ std::string Trim(const std::string& s) { return basic::LTrim(basic::RTrim(s)); }
 
 bool HasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
-// The file a specification names, as one comparable text: drive, folders
+// The file a DOS path names, as one comparable text: drive, folders
 // with "." and ".." folded away, name and extension, all upper case.
 std::string FullName(const std::string& spec) {
   std::string drive, path, name, ext;

@@ -1,5 +1,5 @@
 // The text widgets driven by keys in the BIOS ring and by scripted mouse
-// input, and the file-specification splitter over a DOS drive.
+// input, and the DOS path splitter over a DOS drive.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,7 +30,7 @@ const std::string kAltC = Ext(0x2E), kAltR = Ext(0x13), kPgDn = Ext(0x51), kF1 =
 
 class SplitSpec : public testmachine::TempMachine {};
 
-TEST_F(SplitSpec, PartsOfEverySpecificationAndTheCurrentPlaceForTheMissingOnes) {
+TEST_F(SplitSpec, EveryPieceOfAPathAndTheCurrentPlaceForTheMissingOnes) {
   std::filesystem::create_directories(c_ / "FORMS");
   routines::ChangeDirectory("\\FORMS");
   struct Case {
