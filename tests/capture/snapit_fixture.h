@@ -146,6 +146,26 @@ inline void FillPlanes(int bytes, const std::function<uint8_t(int plane, int off
   pc::Out(0x3C5, 0x0F);
 }
 
+// One encoded line of `bpl` bytes from f at `at` into out; false when the
+// file ends first or a run goes on into the next line.
+inline bool DecodeLine(const Bytes& f, size_t& at, uint8_t* out, int bpl) {
+  for (int x = 0; x < bpl;) {
+    if (at >= f.size()) return false;
+    uint8_t b = f[at++];
+    int n = 1;
+    if (b >= 0xC0) {
+      n = b - 0xC0;
+      if (at >= f.size()) return false;
+      b = f[at++];
+    }
+    for (; n > 0; --n) {
+      if (x >= bpl) return false;
+      out[x++] = b;
+    }
+  }
+  return true;
+}
+
 // A 4-plane PCX file decoded to plane bytes, plane after plane as Planes().
 inline bool DecodePlanar(const Bytes& f, int width, int height, Bytes& planes) {
   if (f.size() < 128 || f[0] != 0x0A || f[3] != 1 || f[65] != 4) return false;
@@ -155,20 +175,7 @@ inline bool DecodePlanar(const Bytes& f, int width, int height, Bytes& planes) {
   size_t at = 128;
   for (int y = 0; y < height; ++y)
     for (int p = 0; p < 4; ++p)
-      for (int x = 0; x < bpl;) {
-        if (at >= f.size()) return false;
-        uint8_t b = f[at++];
-        int n = 1;
-        if (b >= 0xC0) {
-          n = b - 0xC0;
-          if (at >= f.size()) return false;
-          b = f[at++];
-        }
-        for (; n > 0; --n) {
-          if (x >= bpl) return false;   // a run into the next line
-          planes[size_t(p * bpl * height + y * bpl + x++)] = b;
-        }
-      }
+      if (!DecodeLine(f, at, &planes[size_t(p * bpl * height + y * bpl)], bpl)) return false;
   return at == f.size();
 }
 
@@ -181,20 +188,7 @@ inline bool DecodeRows(const Bytes& f, std::vector<Bytes>& rows, size_t& at) {
   rows.assign(size_t(height), Bytes(size_t(bpl)));
   at = 128;
   for (Bytes& row : rows)
-    for (int x = 0; x < bpl;) {
-      if (at >= f.size()) return false;
-      uint8_t b = f[at++];
-      int n = 1;
-      if (b >= 0xC0) {
-        n = b - 0xC0;
-        if (at >= f.size()) return false;
-        b = f[at++];
-      }
-      for (; n > 0; --n) {
-        if (x >= bpl) return false;
-        row[size_t(x++)] = b;
-      }
-    }
+    if (!DecodeLine(f, at, row.data(), bpl)) return false;
   return true;
 }
 
