@@ -283,19 +283,7 @@ void StartLxConvert() {
   // finds it anew.
   MonitorCode = 0;
   TextMonitorType();
-  auto& s = formrt::Settings();
-  s[slot::kDisplayCode] = ConverterDisplayCode(uint16_t(routines::MultMonitor()));
-  if (s[slot::kDisplayCode] == kConverterHercules) {
-    basic::Cls();
-    basic::Print("This program will not run on a Hercules monitor!");
-    basic::Print("Press any key to end.");
-    designer::WaitKey();
-    basic::End(0);
-  }
-  int16_t there = 0;
-  routines::InitMouse(there);
-  s[slot::kMousePresent] = there;
-  MouseMoveTo(0, 0);
+  if (!StartConverter("This program will not run on a Hercules monitor!", 0, 0)) basic::End(0);
   // The colours at the cursor are the ones the screen gets back at the end.
   g_start_attr = AttributeAtCursor();
   ConvertLxScreen();

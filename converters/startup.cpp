@@ -1,5 +1,9 @@
 #include "converters/startup.h"
 
+#include "basic/screen.h"
+#include "converters/textwidgets.h"
+#include "designer/vlx.h"
+#include "formrt/settings.h"
 #include "platform/pc.h"
 #include "routines/devices.h"
 
@@ -31,6 +35,24 @@ uint8_t AttributeAtCursor() {
   r.bh = 0;
   pc::Int(0x10, r);
   return r.ah;
+}
+
+bool StartConverter(const char* hercules, int16_t x, int16_t y) {
+  namespace slot = formrt::slot;
+  auto& s = formrt::Settings();
+  s[slot::kDisplayCode] = ConverterDisplayCode(uint16_t(routines::MultMonitor()));
+  if (s[slot::kDisplayCode] == kConverterHercules) {
+    basic::Cls();
+    basic::Print(hercules);
+    basic::Print("Press any key to end.");
+    designer::WaitKey();
+    return false;
+  }
+  int16_t there = 0;
+  routines::InitMouse(there);
+  s[slot::kMousePresent] = there;
+  MouseMoveTo(x, y);
+  return true;
 }
 
 }  // namespace converters

@@ -21,4 +21,10 @@ std::string ShortBaseName(const std::string& spec);
 // the screen back when it ends.
 uint8_t AttributeAtCursor();
 
+// The start both converters make: the display code into Settings(31); on a
+// Hercules-type card alone the screen is cleared, `hercules` and "Press any
+// key to end." are printed, a key is awaited and the answer is false. Else
+// the mouse is found (Settings(73)) and its pointer put at (x, y): true.
+bool StartConverter(const char* hercules, int16_t x, int16_t y);
+
 }  // namespace converters

@@ -434,20 +434,8 @@ void StartVbConvert() {
   g_state = VbState{};
   g_vb_name.clear();
   g_vlx_name = "New";
-  auto& s = formrt::Settings();
-  s[slot::kDisplayCode] = ConverterDisplayCode(uint16_t(routines::MultMonitor()));
-  if (s[slot::kDisplayCode] == kConverterHercules) {
-    // No way of finding the Hercules driver is known, so it never counts as loaded.
-    basic::Cls();
-    basic::Print("You must run QBHERC.COM before running this program.");
-    basic::Print("Press any key to end.");
-    designer::WaitKey();
-    return;
-  }
-  int16_t there = 0;
-  routines::InitMouse(there);
-  s[slot::kMousePresent] = there;
-  MouseMoveTo(1, 1);
+  // No way of finding the Hercules driver is known, so it never counts as loaded.
+  if (!StartConverter("You must run QBHERC.COM before running this program.", 1, 1)) return;
   const uint8_t attr = AttributeAtCursor();
   g_start_fg = int16_t(attr & 0x0F);
   g_start_bg = int16_t((attr >> 4) & 0x07);
